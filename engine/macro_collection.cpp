@@ -1,0 +1,77 @@
+#include "macro_collection.h"
+
+#include <algorithm>
+
+#include "text_scanning.h"
+
+namespace makro {
+namespace {
+
+constexpr std::string_view kDefKeyword = "!!DEF!!";
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kClosingLine = "!!ENDDEF!!\r\n";
+
+// The characters of `text` from 1-based `start` for `count`, clamped to the
+// text: a start past the end or a count below 1 gives the empty text.
+std::string_view Substring(std::string_view text, Position start, Position count) {
+  const Position n = static_cast<Position>(text.size());
+  if (start < 1)
+    start = 1;
+  if (start > n || count < 1)
+    return {};
+  return text.substr(static_cast<std::size_t>(start - 1),
+                     static_cast<std::size_t>(std::min(count, n - start + 1)));
+}
+
+}  // namespace
+
+void CollectMacros(std::string_view text, MacroTable& table, std::string& rest) {
+  static const PatternSearcher keyword(kDefKeyword);
+  static const PatternSearcher lineEnd(kLineEnd);
+  static const PatternSearcher closingLine(kClosingLine);
+  const Position n = static_cast<Position>(text.size());
+  rest.clear();
+  Position p = 1;
+  while (p <= n) {
+    Position f = keyword.Find(text, p);
+    rest.append(Substring(text, p, f - p));
+    if (f > n)
+      break;
+    p = f + static_cast<Position>(kDefKeyword.size());
+    f = lineEnd.Find(text, p);
+    DefineMacro(table, Substring(text, p, f - p + 1));
+    p = f + static_cast<Position>(kLineEnd.size());
+    f = closingLine.Find(text, p);
+    StoreMacroBody(table, Substring(text, p, f - p));
+    p = f + static_cast<Position>(kClosingLine.size());
+  }
+}
+
+void DefineMacro(MacroTable& table, std::string_view header) {
+  const std::int32_t row = table.AddMacroRow();
+  table.SetCell(kNumberColumn, row, std::to_string(row));
+  std::string_view word;
+  std::string_view seps;
+  SplitWord(header, word, seps);
+  if (word.empty())
+    SplitWord(header, word, seps);
+  table.SetCell(kNameColumn, row, std::string(word));
+  std::string params;
+  std::int32_t count = 0;
+  while (!header.empty()) {
+    ++count;
+    SplitWord(header, word, seps);
+    params.append(word);
+    params.push_back(' ');
+  }
+  table.SetCell(kParamsColumn, row, std::move(params));
+  table.SetCell(kParamCountColumn, row, std::to_string(count));
+}
+
+void StoreMacroBody(MacroTable& table, std::string_view body) {
+  if (body.ends_with(kLineEnd))
+    body.remove_suffix(kLineEnd.size());
+  table.SetCell(kBodyColumn, table.MacroCount(), std::string(body));
+}
+
+}  // namespace makro

@@ -1,0 +1,39 @@
+// Macro collection: cuts every definition out of a raw text and records it as
+// a row of the macro table.
+//
+// A definition is "!!DEF!!", a header running to the next CR LF (the macro's
+// name, then its parameter names, as words), body lines, and the closing line
+// "!!ENDDEF!!" CR LF. Malformed definitions have defined results: with no CR
+// LF after the keyword the header is the rest of the text; with no closing
+// line the body is the rest of the text; a "!!ENDDEF!!" not followed at once
+// by CR LF is body text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "macro_table.h"
+
+namespace makro {
+
+// Records the definitions of `text` in `table`, in text order, from row
+// table.MacroCount() + 1 on (the caller resets the count first), and sets
+// `rest` to the text with each definition removed, from the first "!" of its
+// keyword through the LF of its closing line. Nothing else is trimmed or
+// added. One pass over the text.
+//   "Text !!DEF!! M a" CR LF "body" CR LF "!!ENDDEF!!" CR LF "more"
+//     -> row "1", "M", "1", "a ", "body"; rest "Text more"
+void CollectMacros(std::string_view text, MacroTable& table, std::string& rest);
+
+// Adds the next macro row for a definition header (the text after the keyword
+// up to and including the CR of its CR LF): its number, its name (the first
+// word, possibly empty), its parameter names each followed by one space, and
+// their count.
+//   " M a,b;c?d.e!f" CR -> name "M", params "a b c d e f ", count "6"
+void DefineMacro(MacroTable& table, std::string_view header);
+
+// Writes the body of the newest macro row: `body` less one final CR LF, if it
+// ends with one.
+void StoreMacroBody(MacroTable& table, std::string_view body);
+
+}  // namespace makro

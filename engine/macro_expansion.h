@@ -1,0 +1,43 @@
+// Macro expansion: replaces the calls of the table's macros by their bodies,
+// one left-to-right pass per macro in row order.
+//
+// A call of macro N is "!!" N "!!" wherever it stands, followed by as many
+// words as N has parameters; missing words at the end of the text are empty,
+// and line ends do not end a call. The separators before and between the
+// arguments go with the call; the run after the last one stays and is
+// scanned on, so it may open the next call. Inserted bodies are not searched
+// again in the same pass, but later passes see them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "macro_table.h"
+
+namespace makro {
+
+// One pass for the macro `name`: `result` becomes `text` with every call of it
+// expanded, the body's parameter names replaced in list order by the call's
+// arguments. The body and parameters are those FindMacro gives for `name`;
+// when no macro of that name is in effect, a call takes no arguments and
+// expands to nothing. `text` is only read, whatever the pass consumes of it.
+//   sample macro M1 #P = "| aaaa #P":
+//   ".... !!M1!! par !!M1!! p2 " -> ".... | aaaa par | aaaa p2 "
+void ExpandMacro(std::string& text, const MacroTable& table, std::string_view name,
+                 std::string& result);
+
+// Called after each pass with its 1-based number, the macro's name and the
+// text that pass produced.
+using PassListener =
+    std::function<void(std::int32_t pass, std::string_view name, std::string_view text)>;
+
+// Runs ExpandMacro once for each of rows 1 to table.MacroCount() (read once,
+// before the first pass), each pass on the previous pass's output. On return
+// `text` and `result` both hold the fully expanded text; with no macros in
+// effect that is `text` unchanged.
+void ExpandAllMacros(std::string& text, const MacroTable& table, std::string& result,
+                     const PassListener& afterPass = {});
+
+}  // namespace makro

@@ -1,0 +1,5 @@
+!!DEF!! M1 #P
+| aaaa #P
+!!ENDDEF!!
+.... !!M1!! par !!M1!! p2 
+....

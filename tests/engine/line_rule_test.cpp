@@ -1,0 +1,40 @@
+#include "line_rule.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace makro {
+namespace {
+
+struct LineCase {
+  const char* name;
+  std::string text, expected;
+};
+
+const LineCase kLineCases[] = {
+    {"empty text has no lines", "", ""},
+    {"final line break starts no line", "a\r\n", "a\r\n"},
+    {"missing final line break added", "....", "....\r\n"},
+    {"lone LF", "a\nb", "a\r\nb\r\n"},
+    {"lone CR", "x\ry\r\n", "x\r\ny\r\n"},
+    {"LF CR is two breaks", "a\n\rb", "a\r\n\r\nb\r\n"},
+    {"empty lines kept", "\r\n\r\n", "\r\n\r\n"},
+    {"single lone CR", "\r", "\r\n"},
+    {"other bytes untouched", std::string("\0\t\xA0\xFF", 4), std::string("\0\t\xA0\xFF\r\n", 6)},
+};
+
+TEST(ShapeLines, EndsEveryLineWithCrLf) {
+  for (const auto& c : kLineCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ShapeLines(c.text), c.expected);
+  }
+}
+
+TEST(ShapeLines, ShapedTextIsAFixedPoint) {
+  const std::string shaped = ShapeLines("a\rb\n\nc\r\n\rd");
+  EXPECT_EQ(ShapeLines(shaped), shaped);
+}
+
+}  // namespace
+}  // namespace makro

@@ -1,0 +1,92 @@
+#include "macro_table.h"
+
+#include <gtest/gtest.h>
+
+#include "macro_collection.h"
+#include "table_rows.h"
+
+namespace makro {
+namespace {
+
+using testing::RowCells;
+using testing::RowsFrom;
+
+TEST(MacroTable, OpensWithHeadingsAndNineNumberedRows) {
+  const MacroTable table;
+  EXPECT_EQ(table.RowCount(), 10);
+  EXPECT_EQ(table.MacroCount(), 0);
+  EXPECT_EQ(RowsFrom(table, 0).front(),
+            (RowCells{"", "N\xE9v", "ParDb", "Parm\xE9terek", "T\xF6rzs"}));
+  const auto rows = RowsFrom(table, 1);
+  ASSERT_EQ(rows.size(), 9u);
+  for (int i = 0; i < 9; ++i)
+    EXPECT_EQ(rows[i], (RowCells{std::to_string(i + 1), "", "", "", ""}));
+}
+
+TEST(FindMacro, NothingIsInEffectAtStart) {
+  const MacroTable table;
+  std::string params = "kept", body = "kept";
+  for (const char* name : {"1", "", "M1"})
+    EXPECT_FALSE(FindMacro(table, name, params, body));
+  EXPECT_EQ(params, "kept");
+  EXPECT_EQ(body, "kept");
+}
+
+TEST(FindMacro, MatchesExactBytesAndFirstRowOfAName) {
+  MacroTable table;
+  std::string rest;
+  CollectMacros(
+      "!!DEF!! D #P\r\none\r\n!!ENDDEF!!\r\n!!DEF!! D #Q\r\ntwo\r\n!!ENDDEF!!\r\n"
+      "!!DEF!!\r\n \r\n!!ENDDEF!!\r\n",
+      table, rest);
+  std::string params, body;
+  ASSERT_TRUE(FindMacro(table, "D", params, body));
+  EXPECT_EQ(params, "#P ");
+  EXPECT_EQ(body, "one");
+  ASSERT_TRUE(FindMacro(table, "", params, body));
+  EXPECT_EQ(params, "");
+  EXPECT_EQ(body, " ");
+  params = body = "kept";
+  EXPECT_FALSE(FindMacro(table, "d", params, body));
+  EXPECT_FALSE(FindMacro(table, "D ", params, body));
+  EXPECT_EQ(params + body, "keptkept");
+}
+
+TEST(MacroTable, LeftoverRowsStayVisibleButOutOfEffect) {
+  MacroTable table;
+  std::string rest;
+  CollectMacros(
+      "!!DEF!! A\r\na\r\n!!ENDDEF!!\r\n!!DEF!! B\r\nb\r\n!!ENDDEF!!\r\n!!DEF!! C\r\nc\r\n!!ENDDEF!!"
+      "\r\n",
+      table, rest);
+  EXPECT_EQ(table.RowCount(), 4);
+
+  table.ResetMacroCount();
+  CollectMacros("!!DEF!! Z x y\r\nz\r\n!!ENDDEF!!\r\n", table, rest);
+  EXPECT_EQ(table.RowCount(), 2);
+  EXPECT_EQ(RowsFrom(table, 1), (std::vector<RowCells>{{"1", "Z", "2", "x y ", "z"}}));
+
+  table.ResetMacroCount();
+  CollectMacros("no definitions\r\n", table, rest);
+  EXPECT_EQ(table.RowCount(), 2);
+  EXPECT_EQ(RowsFrom(table, 1), (std::vector<RowCells>{{"1", "Z", "2", "x y ", "z"}}));
+  std::string params, body;
+  EXPECT_FALSE(FindMacro(table, "Z", params, body));
+}
+
+TEST(MacroTable, FirstDefinitionDiscardsTheInitialRows) {
+  MacroTable table;
+  std::string rest;
+  std::string text;
+  for (int i = 0; i < 11; ++i)
+    text += "!!DEF!! M" + std::to_string(i) + "\r\n!!ENDDEF!!\r\n";
+  CollectMacros(text, table, rest);
+  EXPECT_EQ(table.MacroCount(), 11);
+  EXPECT_EQ(table.RowCount(), 12);
+  EXPECT_EQ(table.Cell(kNumberColumn, 10), "10");
+  EXPECT_EQ(table.Cell(kNumberColumn, 11), "11");
+  EXPECT_EQ(table.Cell(kNameColumn, 11), "M10");
+}
+
+}  // namespace
+}  // namespace makro
