@@ -1,5 +1,6 @@
 #include "macro_expansion.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "text_scanning.h"
@@ -10,9 +11,13 @@ namespace {
 // What a pass needs of its macro, looked up once at the pass's first call:
 // every call finds the same first row of the name.
 struct MacroShape {
-  std::vector<std::string_view> paramNames;
+  std::string params;
   std::string body;
-  std::string params;  // owns the storage paramNames point into
+  std::vector<PatternSearcher> paramNames;
+  // The body cut at the occurrences of the first parameter name: the first
+  // substitution of every call is the same cut, joined with that call's
+  // argument.
+  std::vector<std::string_view> bodyPieces;
 };
 
 void LookUp(const MacroTable& table, std::string_view name, MacroShape& shape) {
@@ -24,7 +29,51 @@ void LookUp(const MacroTable& table, std::string_view name, MacroShape& shape) {
   while (!list.empty()) {
     SplitWord(list, word, seps);
     if (!word.empty())
-      shape.paramNames.push_back(word);
+      shape.paramNames.emplace_back(word);
+  }
+  if (shape.paramNames.empty())
+    return;
+  const std::string_view body = shape.body;
+  const PatternSearcher& first = shape.paramNames.front();
+  const Position n = static_cast<Position>(body.size());
+  Position i = 1;
+  while (i <= n) {
+    const Position k = first.Find(body, i);
+    shape.bodyPieces.push_back(body.substr(static_cast<std::size_t>(i - 1),
+                                           static_cast<std::size_t>(std::min(k, n + 1) - i)));
+    if (k > n)
+      return;
+    i = k + static_cast<Position>(first.Pattern().size());
+  }
+  // The body is empty or ends with an occurrence: the last piece is empty.
+  shape.bodyPieces.emplace_back();
+}
+
+// Appends `pieces` to `out`, joined by `glue`.
+void AppendJoined(std::string& out, const std::vector<std::string_view>& pieces,
+                  std::string_view glue) {
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (i > 0)
+      out.append(glue);
+    out.append(pieces[i]);
+  }
+}
+
+// Appends to `out` the macro's body with `args` substituted in parameter
+// order, each substitution working on what the previous one left.
+// `body` and `scratch` are working space kept from call to call.
+void AppendBody(const MacroShape& macro, const std::vector<std::string_view>& args,
+                std::string& out, std::string& body, std::string& scratch) {
+  if (args.empty()) {
+    out.append(macro.body);
+  } else if (args.size() == 1) {
+    AppendJoined(out, macro.bodyPieces, args[0]);
+  } else {
+    body.clear();
+    AppendJoined(body, macro.bodyPieces, args[0]);
+    for (std::size_t k = 1; k < args.size(); ++k)
+      ReplaceAll(body, macro.paramNames[k], args[k], scratch);
+    out.append(body);
   }
 }
 
@@ -71,6 +120,7 @@ bool ExpandPass(std::string_view text, const MacroTable& table, std::string_view
   LookUp(table, name, macro);
   std::vector<std::string_view> args;
   std::string body;
+  std::string scratch;
   result.reserve(text.size());
 
   // The working text after the cursor is always a tail of `text`, so the
@@ -79,13 +129,9 @@ bool ExpandPass(std::string_view text, const MacroTable& table, std::string_view
   for (;;) {
     result.append(tail.substr(0, static_cast<std::size_t>(f - 1)));
     tail.remove_prefix(static_cast<std::size_t>(f - 1 + callLength));
-    body = macro.body;
-    if (!macro.paramNames.empty()) {
+    if (!macro.paramNames.empty())
       TakeArguments(tail, macro.paramNames.size(), args);
-      for (std::size_t k = 0; k < args.size(); ++k)
-        ReplaceAll(body, macro.paramNames[k], args[k]);
-    }
-    result.append(body);
+    AppendBody(macro, args, result, body, scratch);
     if (tail.empty())
       break;
     f = calls.Find(tail, 1);

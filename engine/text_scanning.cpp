@@ -15,6 +15,21 @@ std::size_t RunLength(std::string_view s, bool wantSeparator) {
   return i;
 }
 
+// How rare a byte is in the texts this program sees: lower-case letters,
+// blanks and line ends are everywhere, punctuation and accented letters are
+// common, capitals and digits less so, other symbols and control bytes rare.
+int Rarity(unsigned char b) {
+  if ((b >= 'a' && b <= 'z') || b == ' ' || b == '\r' || b == '\n')
+    return 0;
+  if (b == '!' || b == ',' || b == '.' || b >= 0xC0)
+    return 1;
+  if ((b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9'))
+    return 2;
+  if (b >= 0x20 && b < 0x80)
+    return 3;
+  return 4;
+}
+
 }  // namespace
 
 void SplitWord(std::string_view& s, std::string_view& word, std::string_view& seps) {
@@ -55,7 +70,13 @@ SkipTable BuildSkipTable(std::string_view pattern) {
 }
 
 PatternSearcher::PatternSearcher(std::string_view pattern)
-    : pattern_(pattern), skips_(BuildSkipTable(pattern)) {}
+    : pattern_(pattern), skips_(BuildSkipTable(pattern)) {
+  for (std::size_t i = 0; i < pattern_.size(); ++i) {
+    const auto b = static_cast<unsigned char>(pattern_[i]);
+    if (Rarity(b) >= Rarity(static_cast<unsigned char>(pattern_[anchor_])))
+      anchor_ = i;
+  }
+}
 
 Position PatternSearcher::Find(std::string_view text, Position start) const {
   const Position n = static_cast<Position>(text.size());
@@ -64,21 +85,19 @@ Position PatternSearcher::Find(std::string_view text, Position start) const {
     return n + 1;
   const char* const t = text.data();
   const char* const p = pattern_.data();
-  const char last = p[m - 1];
+  const Position anchor = static_cast<Position>(anchor_);
+  const Position lastStart = n - m + 1;
   Position pos = std::max<Position>(start, 1);
-  while (pos <= n - m + 1) {
-    // The window ends at 0-based index pos + m - 2. A mismatch there always
-    // moves the window by 1, so a run of such moves is a jump to the next
-    // byte equal to the pattern's last one.
-    const Position lastIndex = pos + m - 2;
-    if (t[lastIndex] != last) {
-      const void* hit = std::memchr(t + lastIndex, last, static_cast<std::size_t>(n - lastIndex));
+  while (pos <= lastStart) {
+    // Window pos holds its anchor byte at 0-based index pos - 1 + anchor.
+    if (t[pos - 1 + anchor] != p[anchor]) {
+      const void* hit = std::memchr(t + pos - 1 + anchor, p[anchor],
+                                    static_cast<std::size_t>(lastStart - pos + 1));
       if (hit == nullptr)
         return n + 1;
-      pos = (static_cast<const char*>(hit) - t) - m + 2;
-      continue;
+      pos = (static_cast<const char*>(hit) - t) - anchor + 1;
     }
-    Position j = m - 1;
+    Position j = m;
     while (j >= 1 && p[j - 1] == t[pos + j - 2])
       --j;
     if (j == 0)
@@ -93,27 +112,33 @@ Position FindPattern(std::string_view text, Position start, std::string_view pat
 }
 
 void ReplaceAll(std::string& s, std::string_view pattern, std::string_view replacement) {
-  if (pattern.empty() || s.empty())
-    return;
-  const PatternSearcher searcher(pattern);
+  std::string scratch;
+  ReplaceAll(s, PatternSearcher(pattern), replacement, scratch);
+}
+
+bool ReplaceAll(std::string& s, const PatternSearcher& pattern, std::string_view replacement,
+                std::string& scratch) {
   const Position n = static_cast<Position>(s.size());
-  Position k = searcher.Find(s, 1);
+  const Position m = static_cast<Position>(pattern.Pattern().size());
+  if (m == 0)
+    return false;
+  Position k = pattern.Find(s, 1);
   if (k > n)
-    return;
-  std::string result;
-  result.reserve(s.size());
+    return false;
+  scratch.clear();
   Position i = 1;
   for (;;) {
-    result.append(s, static_cast<std::size_t>(i - 1), static_cast<std::size_t>(k - i));
+    scratch.append(s, static_cast<std::size_t>(i - 1), static_cast<std::size_t>(k - i));
     if (k > n)
       break;
-    result.append(replacement);
-    i = k + static_cast<Position>(pattern.size());
+    scratch.append(replacement);
+    i = k + m;
     if (i > n)
       break;
-    k = searcher.Find(s, i);
+    k = pattern.Find(s, i);
   }
-  s = std::move(result);
+  s.swap(scratch);
+  return true;
 }
 
 }  // namespace makro

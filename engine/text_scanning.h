@@ -78,6 +78,12 @@ class SkipTable {
 
 // A search for one pattern, with its shift table built once, for callers that
 // search the same pattern many times.
+//
+// Windows are compared right to left and moved by the shift table; windows
+// that cannot match because the pattern's rarest byte (judged by how often a
+// byte occurs in ordinary text) is missing at its place are passed over with
+// memchr. Both moves are safe, so the result is always the leftmost
+// occurrence.
 class PatternSearcher {
  public:
   explicit PatternSearcher(std::string_view pattern);
@@ -90,6 +96,7 @@ class PatternSearcher {
  private:
   std::string pattern_;
   SkipTable skips_;
+  std::size_t anchor_ = 0;  // 0-based index of the rarest byte of the pattern
 };
 
 // The position of the leftmost occurrence of `pattern` in `text` that begins at
@@ -104,5 +111,11 @@ class PatternSearcher {
 // are no word boundaries. An empty pattern leaves `s` unchanged.
 //   "aaaa", "aa" -> "X" gives "XX";  "#P#P", "#P" -> "#P#P" gives "#P#P#P#P"
 void ReplaceAll(std::string& s, std::string_view pattern, std::string_view replacement);
+
+// ReplaceAll with a prepared search, for a pattern replaced in many texts.
+// Returns whether anything was replaced. `scratch` is working space whose
+// capacity is reused from call to call.
+bool ReplaceAll(std::string& s, const PatternSearcher& pattern, std::string_view replacement,
+                std::string& scratch);
 
 }  // namespace makro
