@@ -1,6 +1,8 @@
 #include "macro_expansion.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "text_scanning.h"
@@ -49,32 +51,47 @@ void LookUp(const MacroTable& table, std::string_view name, MacroShape& shape) {
   shape.bodyPieces.emplace_back();
 }
 
-// Appends `pieces` to `out`, joined by `glue`.
-void AppendJoined(std::string& out, const std::vector<std::string_view>& pieces,
-                  std::string_view glue) {
+// Appends `pieces` to `out`, joined by `glue`, unless `out` would pass
+// `maxBytes`: then returns false.
+bool AppendJoined(std::string& out, const std::vector<std::string_view>& pieces,
+                  std::string_view glue, std::size_t maxBytes) {
   for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const std::size_t added = (i > 0 ? glue.size() : 0) + pieces[i].size();
+    if (added > maxBytes - out.size())
+      return false;
     if (i > 0)
       out.append(glue);
     out.append(pieces[i]);
   }
+  return true;
 }
 
 // Appends to `out` the macro's body with `args` substituted in parameter
-// order, each substitution working on what the previous one left.
+// order, each substitution working on what the previous one left. Returns
+// false when `out` or the body being built would pass `maxBytes`.
 // `body` and `scratch` are working space kept from call to call.
-void AppendBody(const MacroShape& macro, const std::vector<std::string_view>& args,
-                std::string& out, std::string& body, std::string& scratch) {
+bool AppendBody(const MacroShape& macro, const std::vector<std::string_view>& args,
+                std::string& out, std::string& body, std::string& scratch, std::size_t maxBytes) {
   if (args.empty()) {
+    if (macro.body.size() > maxBytes - out.size())
+      return false;
     out.append(macro.body);
-  } else if (args.size() == 1) {
-    AppendJoined(out, macro.bodyPieces, args[0]);
-  } else {
-    body.clear();
-    AppendJoined(body, macro.bodyPieces, args[0]);
-    for (std::size_t k = 1; k < args.size(); ++k)
-      ReplaceAll(body, macro.paramNames[k], args[k], scratch);
-    out.append(body);
+    return true;
   }
+  if (args.size() == 1)
+    return AppendJoined(out, macro.bodyPieces, args[0], maxBytes);
+  body.clear();
+  if (!AppendJoined(body, macro.bodyPieces, args[0], maxBytes))
+    return false;
+  for (std::size_t k = 1; k < args.size(); ++k) {
+    ReplaceAll(body, macro.paramNames[k], args[k], scratch);
+    if (body.size() > maxBytes)
+      return false;
+  }
+  if (body.size() > maxBytes - out.size())
+    return false;
+  out.append(body);
+  return true;
 }
 
 // Takes the call's arguments off the front of `tail`: the leading separators,
@@ -101,10 +118,23 @@ void TakeArguments(std::string_view& tail, std::size_t count, std::vector<std::s
   }
 }
 
+enum class PassOutcome { kNoCall, kExpanded, kTooLarge, kCancelled };
+
+// How one pass may go: the greatest output, and whom to ask now and then
+// whether to go on.
+struct PassBounds {
+  std::size_t maxBytes = SIZE_MAX;
+  std::function<bool()> keepGoing;
+};
+
+// Calls between two questions whether to go on: rare enough to cost nothing,
+// often enough to answer within a fraction of a second.
+constexpr int kCallsPerQuestion = 4096;
+
 // One pass over `text` for the calls of `name`, appending the expanded text to
-// `result`. Returns false, leaving `result` untouched, when there is no call.
-bool ExpandPass(std::string_view text, const MacroTable& table, std::string_view name,
-                std::string& result) {
+// `result`. On kNoCall `result` is untouched.
+PassOutcome ExpandPass(std::string_view text, const MacroTable& table, std::string_view name,
+                       std::string& result, const PassBounds& bounds) {
   std::string callPattern;
   callPattern.reserve(name.size() + 4);
   callPattern.append("!!").append(name).append("!!");
@@ -112,35 +142,42 @@ bool ExpandPass(std::string_view text, const MacroTable& table, std::string_view
   const Position callLength = static_cast<Position>(callPattern.size());
 
   Position f = calls.Find(text, 1);
-  const Position n = static_cast<Position>(text.size());
-  if (f > n)
-    return false;
+  if (f > static_cast<Position>(text.size()))
+    return PassOutcome::kNoCall;
 
   MacroShape macro;
   LookUp(table, name, macro);
   std::vector<std::string_view> args;
   std::string body;
   std::string scratch;
-  result.reserve(text.size());
+  result.reserve(std::min(text.size(), bounds.maxBytes));
 
   // The working text after the cursor is always a tail of `text`, so the
   // cursor is kept as a view of that tail rather than by cutting the text.
   std::string_view tail = text;
-  for (;;) {
-    result.append(tail.substr(0, static_cast<std::size_t>(f - 1)));
+  for (int callsDone = 1;; ++callsDone) {
+    const std::string_view before = tail.substr(0, static_cast<std::size_t>(f - 1));
+    if (before.size() > bounds.maxBytes - result.size())
+      return PassOutcome::kTooLarge;
+    result.append(before);
     tail.remove_prefix(static_cast<std::size_t>(f - 1 + callLength));
     if (!macro.paramNames.empty())
       TakeArguments(tail, macro.paramNames.size(), args);
-    AppendBody(macro, args, result, body, scratch);
+    if (!AppendBody(macro, args, result, body, scratch, bounds.maxBytes))
+      return PassOutcome::kTooLarge;
+    if (callsDone % kCallsPerQuestion == 0 && bounds.keepGoing && !bounds.keepGoing())
+      return PassOutcome::kCancelled;
     if (tail.empty())
       break;
     f = calls.Find(tail, 1);
     if (f > static_cast<Position>(tail.size())) {
+      if (tail.size() > bounds.maxBytes - result.size())
+        return PassOutcome::kTooLarge;
       result.append(tail);
       break;
     }
   }
-  return true;
+  return PassOutcome::kExpanded;
 }
 
 }  // namespace
@@ -148,24 +185,47 @@ bool ExpandPass(std::string_view text, const MacroTable& table, std::string_view
 void ExpandMacro(std::string& text, const MacroTable& table, std::string_view name,
                  std::string& result) {
   result.clear();
-  if (!ExpandPass(text, table, name, result))
+  if (ExpandPass(text, table, name, result, {}) == PassOutcome::kNoCall)
     result = text;
 }
 
-void ExpandAllMacros(std::string& text, const MacroTable& table, std::string& result,
-                     const PassListener& afterPass) {
-  const std::int32_t macroCount = table.MacroCount();
+ExpansionOutcome ExpandAllMacros(std::string& text, const MacroTable& table, std::string& result,
+                                 const PassListener& afterPass, const ExpansionLimits& limits) {
+  const std::int32_t passCount = table.MacroCount();
+  result.clear();
+  std::int32_t passesDone = 0;
+  PassBounds bounds{limits.maxTextBytes, {}};
+  if (limits.keepGoing)
+    bounds.keepGoing = [&] { return limits.keepGoing(passesDone, passCount); };
   std::string passOutput;
-  for (std::int32_t row = 1; row <= macroCount; ++row) {
+  for (std::int32_t row = 1; row <= passCount; ++row, ++passesDone) {
+    if (bounds.keepGoing && !bounds.keepGoing())
+      return ExpansionOutcome::kCancelled;
     const std::string_view name = table.Cell(kNameColumn, row);
     passOutput.clear();
-    // A pass that finds no call gives back its text unchanged: skip the copy.
-    if (ExpandPass(text, table, name, passOutput))
-      text.swap(passOutput);
+    switch (ExpandPass(text, table, name, passOutput, bounds)) {
+      case PassOutcome::kNoCall:  // the text stays as it is: no copy
+        break;
+      case PassOutcome::kExpanded:
+        text.swap(passOutput);
+        break;
+      case PassOutcome::kTooLarge:
+        return ExpansionOutcome::kTooLarge;
+      case PassOutcome::kCancelled:
+        return ExpansionOutcome::kCancelled;
+    }
     if (afterPass)
       afterPass(row, name, text);
   }
   result = text;
+  return ExpansionOutcome::kDone;
+}
+
+void ExpandAllMacros(std::string& text, const MacroTable& table, std::string& result,
+                     const PassListener& afterPass) {
+  // Without limits nothing stops a pass, so the outcome is always kDone.
+  [[maybe_unused]] const ExpansionOutcome done =
+      ExpandAllMacros(text, table, result, afterPass, ExpansionLimits{});
 }
 
 }  // namespace makro

@@ -9,6 +9,7 @@
 // again in the same pass, but later passes see them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -39,5 +40,23 @@ using PassListener =
 // effect that is `text` unchanged.
 void ExpandAllMacros(std::string& text, const MacroTable& table, std::string& result,
                      const PassListener& afterPass = {});
+
+// Bounds on an expansion, for texts whose calls multiply them (a macro whose
+// body calls its own name twice doubles the text at every pass of that name).
+struct ExpansionLimits {
+  // The expansion stops once the text it builds would hold more bytes.
+  std::size_t maxTextBytes = SIZE_MAX;
+  // Asked before each pass and now and then during a long one, with the
+  // number of passes done and their total; false cancels the expansion.
+  std::function<bool(std::int32_t passesDone, std::int32_t passCount)> keepGoing;
+};
+
+enum class ExpansionOutcome { kDone, kTooLarge, kCancelled };
+
+// ExpandAllMacros within `limits`. On kDone the results are those above; on a
+// stop `result` is empty and `text` holds the output of some earlier pass.
+[[nodiscard]] ExpansionOutcome ExpandAllMacros(std::string& text, const MacroTable& table,
+                                               std::string& result, const PassListener& afterPass,
+                                               const ExpansionLimits& limits);
 
 }  // namespace makro

@@ -154,5 +154,69 @@ TEST(ExpandAllMacros, HandlesManyCallsOfOneMacro) {
   EXPECT_EQ(ExpandAll(Collected(kM1Brackets), text), expected);
 }
 
+// A name defined three times whose first body calls it twice: every pass of
+// the name doubles the calls.
+const std::string kDoubling = Def("R", "!!R!!!!R!!") + Def("R", "x") + Def("R", "y");
+
+TEST(ExpandAllMacrosWithin, StopsBeforeTheTextPassesTheBound) {
+  const MacroTable table = Collected(kDoubling);
+  std::string text = "!!R!!", result = "stale";
+  // Unbounded: the one call becomes 2, then 4, then 8.
+  std::string unbounded = text, full;
+  ExpandAllMacros(unbounded, table, full);
+  EXPECT_EQ(full, "!!R!!!!R!!!!R!!!!R!!!!R!!!!R!!!!R!!!!R!!");
+
+  ExpansionLimits limits;
+  limits.maxTextBytes = full.size() - 1;
+  EXPECT_EQ(ExpandAllMacros(text, table, result, {}, limits), ExpansionOutcome::kTooLarge);
+  EXPECT_EQ(result, "");
+
+  text = "!!R!!";
+  limits.maxTextBytes = full.size();
+  EXPECT_EQ(ExpandAllMacros(text, table, result, {}, limits), ExpansionOutcome::kDone);
+  EXPECT_EQ(result, full);
+}
+
+TEST(ExpandAllMacrosWithin, BoundsTheTextBetweenCallsAndAfterTheLast) {
+  const MacroTable table = Collected(Def("K", "k"));
+  for (const std::string text : {"0123456789!!K!!", "!!K!!0123456789", "01234!!K!!56789"}) {
+    SCOPED_TRACE(text);
+    std::string input = text, result;
+    ExpansionLimits limits;
+    limits.maxTextBytes = 10;
+    EXPECT_EQ(ExpandAllMacros(input, table, result, {}, limits), ExpansionOutcome::kTooLarge);
+    input = text;
+    limits.maxTextBytes = 11;
+    EXPECT_EQ(ExpandAllMacros(input, table, result, {}, limits), ExpansionOutcome::kDone);
+  }
+}
+
+TEST(ExpandAllMacrosWithin, AsksBeforeEachPassAndCancels) {
+  const MacroTable table = Collected(Def("A", "a") + Def("B", "b") + Def("C", "c"));
+  std::vector<std::pair<int, int>> asked;
+  ExpansionLimits limits;
+  limits.keepGoing = [&](std::int32_t done, std::int32_t total) {
+    asked.emplace_back(done, total);
+    return done < 2;
+  };
+  std::string text = "!!A!! !!B!! !!C!!", result = "stale";
+  EXPECT_EQ(ExpandAllMacros(text, table, result, {}, limits), ExpansionOutcome::kCancelled);
+  EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{0, 3}, {1, 3}, {2, 3}}));
+  EXPECT_EQ(result, "");
+}
+
+TEST(ExpandAllMacrosWithin, CancelsWithinALongPass) {
+  const MacroTable table = Collected(Def("K", "k"));
+  std::string text;
+  for (int i = 0; i < 10000; ++i)
+    text.append("!!K!!");
+  int asked = 0;
+  ExpansionLimits limits;
+  limits.keepGoing = [&](std::int32_t, std::int32_t) { return ++asked < 2; };
+  std::string result;
+  EXPECT_EQ(ExpandAllMacros(text, table, result, {}, limits), ExpansionOutcome::kCancelled);
+  EXPECT_EQ(asked, 2);  // once before the pass, once within it
+}
+
 }  // namespace
 }  // namespace makro
