@@ -1,0 +1,115 @@
+#include "command.h"
+
+#include "exit_codes.h"
+#include "file_replacement.h"
+#include "input_reading.h"
+#include "options.h"
+#include "pass_trace.h"
+#include "pipeline.h"
+#include "stream_writing.h"
+#include "table_json.h"
+
+// Qt
+#include <QByteArray>
+#include <QString>
+
+// std
+#include <unistd.h>
+#include <memory>
+#include <string>
+
+namespace makro::cli {
+
+namespace {
+
+int Fail(const QString& message) {
+  const QByteArray line = QStringLiteral("makro: %1\n").arg(message).toUtf8();
+  // Nothing is left to tell when standard error itself fails.
+  (void)WriteToStream(STDERR_FILENO, std::string_view(line.constData(), line.size()));
+  return kExitBadInput;
+}
+
+// Help and version go to standard output like any result.
+int Reply(const QString& text) {
+  const QByteArray bytes = text.toUtf8();
+  switch (WriteToStream(STDOUT_FILENO, std::string_view(bytes.constData(), bytes.size()))) {
+    case StreamWrite::kWritten:
+      return kExitSuccess;
+    case StreamWrite::kClosed:
+      return kExitClosedPipe;
+    case StreamWrite::kFailed:
+      break;
+  }
+  return Fail(QStringLiteral("a szabványos kimenet nem írható"));
+}
+
+int Run(const Options& options) {
+  std::string input;
+  QString error;
+  if (!ReadWholeInput(options.inputPath, input, error))
+    return Fail(error);
+
+  PassTrace trace(STDERR_FILENO);
+  PassListener afterPass;
+  if (options.trace) {
+    afterPass = [&trace](std::int32_t pass, std::string_view name, std::string_view text) {
+      trace(pass, name, text);
+    };
+  }
+  const PipelineResult result =
+      RunPipeline(input, PipelineSteps{options.collectOnly, options.raw}, afterPass);
+  switch (trace.Status()) {
+    case StreamWrite::kWritten:
+      break;
+    case StreamWrite::kClosed:
+      return kExitClosedPipe;
+    case StreamWrite::kFailed:
+      return kExitBadInput;  // standard error is what failed: no message can get out
+  }
+
+  std::unique_ptr<FileReplacement> table;
+  if (!options.tablePath.isEmpty()) {
+    table = std::make_unique<FileReplacement>(options.tablePath, QStringLiteral("a táblafájl"));
+    if (!table->Write(TableAsJsonLines(result.table), error))
+      return Fail(error);
+  }
+  std::unique_ptr<FileReplacement> output;
+  if (options.outputPath.isEmpty()) {
+    switch (WriteToStream(STDOUT_FILENO, result.text)) {
+      case StreamWrite::kWritten:
+        break;
+      case StreamWrite::kClosed:
+        return kExitClosedPipe;
+      case StreamWrite::kFailed:
+        return Fail(QStringLiteral("a szabványos kimenet nem írható"));
+    }
+  } else {
+    output =
+        std::make_unique<FileReplacement>(options.outputPath, QStringLiteral("a kimeneti fájl"));
+    if (!output->Write(result.text, error))
+      return Fail(error);
+  }
+  if (table && !table->Commit(error))
+    return Fail(error);
+  if (output && !output->Commit(error))
+    return Fail(error);
+  return kExitSuccess;
+}
+
+}  // namespace
+
+int RunCommand(const QStringList& arguments) {
+  const CommandLine line = ParseCommandLine(arguments);
+  switch (line.request) {
+    case Request::kRun:
+      break;
+    case Request::kHelp:
+    case Request::kVersion:
+      return Reply(line.text);
+    case Request::kError:
+      return Fail(line.text);
+  }
+  return Run(line.options);
+}
+
+}  // namespace makro::cli

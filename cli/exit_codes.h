@@ -1,0 +1,19 @@
+// The exit statuses of `makro`.
+#pragma once
+
+namespace makro::cli {
+
+// The text (or the help, or the version) was written in full.
+inline constexpr int kExitSuccess = 0;
+
+// A bad option or argument, an input that cannot be read, an output that
+// cannot be written. Nothing was written to an output file.
+inline constexpr int kExitBadInput = 2;
+
+// The reader of standard output (or of standard error under --trace) went
+// away before the end, as in `makro big.be | head -c1`. The command ends
+// quietly with the status a shell shows for a program ended by SIGPIPE
+// (128 + 13), so pipelines treat it like any other tool cut short that way.
+inline constexpr int kExitClosedPipe = 141;
+
+}  // namespace makro::cli

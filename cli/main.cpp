@@ -1,0 +1,21 @@
+// The batch command `makro`: the window's load, collection, expansion and
+// save in one run, for many files from scripts.
+
+#include "command.h"
+
+// Qt
+#include <QString>
+#include <QStringList>
+
+// std
+#include <csignal>
+
+int main(int argc, char* argv[]) {
+  // A reader that goes away (`makro big.be | head -c1`) must come back as
+  // EPIPE from write, which ends the command quietly, instead of killing it.
+  std::signal(SIGPIPE, SIG_IGN);
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i)
+    arguments << QString::fromLocal8Bit(argv[i]);
+  return makro::cli::RunCommand(arguments);
+}

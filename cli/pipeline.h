@@ -1,0 +1,37 @@
+// The batch command's processing: the same steps, on the same bytes, as the
+// window's load, "Makró&gyűjtés" and "Makró&szűrés".
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "macro_expansion.h"
+#include "macro_table.h"
+
+namespace makro::cli {
+
+struct PipelineSteps {
+  // Stop after collection: the result is the text left over.
+  bool collectOnly = false;
+  // Hand the bytes to the engine and take its results as they are, without
+  // the text boxes' line rule at any step.
+  bool raw = false;
+};
+
+struct PipelineResult {
+  // The text the window would save with "Fájl&ba" (or show after collection).
+  std::string text;
+  // The table as collection left it; rows 1 to MacroCount() are in effect.
+  MacroTable table;
+};
+
+// Runs the steps on `fileBytes`, the whole content of the input file:
+//   shaped = ShapeLines(fileBytes); CollectMacros(shaped, fresh table, rest);
+//   ShapeLines(rest); ExpandAllMacros(...); ShapeLines(result)
+// with every ShapeLines left out under `raw`. `afterPass`, when set, sees
+// every expansion pass with the engine's own pass output.
+//   the window's sample -> ".... | aaaa par | aaaa p2 " CR LF "...." CR LF
+[[nodiscard]] PipelineResult RunPipeline(std::string_view fileBytes, const PipelineSteps& steps,
+                                         const PassListener& afterPass = {});
+
+}  // namespace makro::cli
