@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "text_builder.h"
 #include "text_scanning.h"
 
 namespace makro {
@@ -51,47 +52,42 @@ void LookUp(const MacroTable& table, std::string_view name, MacroShape& shape) {
   shape.bodyPieces.emplace_back();
 }
 
-// Appends `pieces` to `out`, joined by `glue`, unless `out` would pass
-// `maxBytes`: then returns false.
-bool AppendJoined(std::string& out, const std::vector<std::string_view>& pieces,
-                  std::string_view glue, std::size_t maxBytes) {
+// Appends `pieces` to `out`, joined by `glue`; false when `out` would pass
+// its bound.
+bool AppendJoined(detail::TextBuilder& out, const std::vector<std::string_view>& pieces,
+                  std::string_view glue) {
   for (std::size_t i = 0; i < pieces.size(); ++i) {
-    const std::size_t added = (i > 0 ? glue.size() : 0) + pieces[i].size();
-    if (added > maxBytes - out.size())
+    if (i > 0 && !out.Append(glue))
       return false;
-    if (i > 0)
-      out.append(glue);
-    out.append(pieces[i]);
+    if (!out.Append(pieces[i]))
+      return false;
   }
   return true;
 }
 
 // Appends to `out` the macro's body with `args` substituted in parameter
 // order, each substitution working on what the previous one left. Returns
-// false when `out` or the body being built would pass `maxBytes`.
+// false when `out` or the body being built would pass the bound.
 // `body` and `scratch` are working space kept from call to call.
 bool AppendBody(const MacroShape& macro, const std::vector<std::string_view>& args,
-                std::string& out, std::string& body, std::string& scratch, std::size_t maxBytes) {
-  if (args.empty()) {
-    if (macro.body.size() > maxBytes - out.size())
-      return false;
-    out.append(macro.body);
-    return true;
-  }
+                detail::TextBuilder& out, std::string& body, std::string& scratch,
+                std::size_t maxBytes) {
+  if (args.empty())
+    return out.Append(macro.body);
   if (args.size() == 1)
-    return AppendJoined(out, macro.bodyPieces, args[0], maxBytes);
-  body.clear();
-  if (!AppendJoined(body, macro.bodyPieces, args[0], maxBytes))
-    return false;
+    return AppendJoined(out, macro.bodyPieces, args[0]);
+  {
+    detail::TextBuilder firstSubstituted(body, macro.body.size(), maxBytes);
+    if (!AppendJoined(firstSubstituted, macro.bodyPieces, args[0]))
+      return false;
+    firstSubstituted.Finish();
+  }
   for (std::size_t k = 1; k < args.size(); ++k) {
     ReplaceAll(body, macro.paramNames[k], args[k], scratch);
     if (body.size() > maxBytes)
       return false;
   }
-  if (body.size() > maxBytes - out.size())
-    return false;
-  out.append(body);
-  return true;
+  return out.Append(body);
 }
 
 // Takes the call's arguments off the front of `tail`: the leading separators,
@@ -150,20 +146,18 @@ PassOutcome ExpandPass(std::string_view text, const MacroTable& table, std::stri
   std::vector<std::string_view> args;
   std::string body;
   std::string scratch;
-  result.reserve(std::min(text.size(), bounds.maxBytes));
+  detail::TextBuilder out(result, text.size(), bounds.maxBytes);
 
   // The working text after the cursor is always a tail of `text`, so the
   // cursor is kept as a view of that tail rather than by cutting the text.
   std::string_view tail = text;
   for (int callsDone = 1;; ++callsDone) {
-    const std::string_view before = tail.substr(0, static_cast<std::size_t>(f - 1));
-    if (before.size() > bounds.maxBytes - result.size())
+    if (!out.Append(tail.substr(0, static_cast<std::size_t>(f - 1))))
       return PassOutcome::kTooLarge;
-    result.append(before);
     tail.remove_prefix(static_cast<std::size_t>(f - 1 + callLength));
     if (!macro.paramNames.empty())
       TakeArguments(tail, macro.paramNames.size(), args);
-    if (!AppendBody(macro, args, result, body, scratch, bounds.maxBytes))
+    if (!AppendBody(macro, args, out, body, scratch, bounds.maxBytes))
       return PassOutcome::kTooLarge;
     if (callsDone % kCallsPerQuestion == 0 && bounds.keepGoing && !bounds.keepGoing())
       return PassOutcome::kCancelled;
@@ -171,12 +165,12 @@ PassOutcome ExpandPass(std::string_view text, const MacroTable& table, std::stri
       break;
     f = calls.Find(tail, 1);
     if (f > static_cast<Position>(tail.size())) {
-      if (tail.size() > bounds.maxBytes - result.size())
+      if (!out.Append(tail))
         return PassOutcome::kTooLarge;
-      result.append(tail);
       break;
     }
   }
+  out.Finish();
   return PassOutcome::kExpanded;
 }
 

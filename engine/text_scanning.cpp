@@ -6,11 +6,21 @@
 namespace makro {
 namespace {
 
+// Separators as one flag per byte value: the word scans test every byte, and
+// a byte load is cheaper there than picking the bit out of the set.
+constexpr std::array<bool, 256> kSeparatorFlags = [] {
+  std::array<bool, 256> flags{};
+  for (int b = 0; b < 256; ++b)
+    flags[b] = IsSeparator(static_cast<char>(b));
+  return flags;
+}();
+
 // Length of the run at the front of `s` whose bytes are all separators
 // (`wantSeparator`) or all word characters.
 std::size_t RunLength(std::string_view s, bool wantSeparator) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
   std::size_t i = 0;
-  while (i < s.size() && IsSeparator(s[i]) == wantSeparator)
+  while (i < s.size() && kSeparatorFlags[bytes[i]] == wantSeparator)
     ++i;
   return i;
 }
