@@ -115,7 +115,7 @@ QString ParseErrorMessage(const QCommandLineParser& parser, const QStringList& a
     return WithHint(QStringLiteral("ismeretlen kapcsoló: ") + Spelled(unknown.first()));
   // An option that takes a value takes the next argument whatever it is, so
   // only the last argument can lack one.
-  const QString& last = arguments.last();
+  const QString last = arguments.value(arguments.size() - 1);
   for (const QCommandLineOption* option : {&options.output, &options.table}) {
     for (const QString& name : option->names()) {
       if (last == Spelled(name))

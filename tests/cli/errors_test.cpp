@@ -1,0 +1,119 @@
+// Bad input: one Hungarian line on standard error, exit status 2, and no
+// output file written or changed.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <string>
+#include <vector>
+
+#include "makro_run.h"
+
+namespace makro::cli::testing {
+namespace {
+
+// The one line a refusal prints, naming `what`.
+void ExpectRefusal(const RunOutcome& run, const QString& what) {
+  EXPECT_TRUE(run.exitedNormally);
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err.rfind("makro: ", 0), 0u) << run.err;
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "not one line: " << run.err;
+  EXPECT_NE(run.err.find(what.toStdString()), std::string::npos) << run.err;
+}
+
+bool IsCharacterDevice(const char* path) {
+  struct stat info {};
+  return ::stat(path, &info) == 0 && S_ISCHR(info.st_mode);
+}
+
+struct Case {
+  const char* name;
+  QStringList arguments;
+  QString named;  // what the message must name
+};
+
+TEST(MakroErrors, RefusesBadInputWithExitStatus2) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString missing = dir.filePath("nincs.be");
+  const QString noFolder = dir.filePath("nincs/ki.ki");
+  const std::vector<Case> cases = {
+      // The command line.
+      {"unknown option", {"--frobnicate", SamplePath()}, "--frobnicate"},
+      {"unknown short option", {"-x", SamplePath()}, "-x"},
+      {"option without its value", {SamplePath(), "-o"}, "-o"},
+      {"value for a flag", {"--raw=yes", SamplePath()}, "--raw=yes"},
+      {"extra argument", {SamplePath(), "masik.be"}, "masik.be"},
+      // The input.
+      {"missing file", {missing}, missing},
+      {"folder as FILE", {dir.path()}, dir.path()},
+      // The outputs.
+      {"OUT in a missing folder", {SamplePath(), "-o", noFolder}, noFolder},
+      {"OUT is a folder", {SamplePath(), "-o", dir.path()}, dir.path()},
+      {"OUT on a full device", {SamplePath(), "-o", "/dev/full"}, "/dev/full"},
+      {"table in a missing folder", {SamplePath(), "--table", noFolder}, noFolder},
+      {"table on a full device", {SamplePath(), "--table", "/dev/full"}, "/dev/full"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectRefusal(RunMakro(c.arguments), c.named);
+  }
+  // A device is written in place, never replaced by a renamed file.
+  EXPECT_TRUE(IsCharacterDevice("/dev/full"));
+  EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST(MakroErrors, FullStandardOutputIsAnError) {
+  const RunOutcome run = RunMakro({SamplePath()}, "", [](QProcess& process) {
+    process.setStandardOutputFile(QStringLiteral("/dev/full"));
+  });
+  ExpectRefusal(run, QString::fromUtf8("szabványos kimenet"));
+}
+
+// A run that fails leaves every output file as it was, and leaves no
+// temporary file behind.
+struct KeepCase {
+  const char* name;
+  QStringList arguments;  // "OUT" and "TABLE" stand for the two files
+  std::string input;      // standard input
+  bool fullStdout = false;
+};
+
+TEST(MakroErrors, FailedRunLeavesExistingFilesAlone) {
+  const KeepCase kCases[] = {
+      {"unreadable FILE", {"nincs-ilyen.be", "-o", "OUT", "--table", "TABLE"}, ""},
+      {"unknown option", {"--frobnicate", "-o", "OUT", "--table", "TABLE"}, "text\r\n"},
+      {"table cannot be written", {"-o", "OUT", "--table", "/nincs/t.jsonl"}, "text\r\n"},
+      {"OUT cannot be written", {"-o", "/nincs/ki.ki", "--table", "TABLE"}, "text\r\n"},
+      {"OUT is a full device", {"-o", "/dev/full", "--table", "TABLE"}, "text\r\n"},
+      {"standard output is a full device", {"--table", "TABLE"}, "text\r\n", true},
+  };
+  for (const KeepCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString out = dir.filePath("ki.ki");
+    const QString table = dir.filePath("tabla.jsonl");
+    WriteBytes(out, "earlier output\r\n");
+    WriteBytes(table, "earlier table\n");
+    QStringList arguments = c.arguments;
+    arguments.replaceInStrings(QRegularExpression("^OUT$"), out);
+    arguments.replaceInStrings(QRegularExpression("^TABLE$"), table);
+    const RunOutcome run = RunMakro(arguments, c.input, [&c](QProcess& process) {
+      if (c.fullStdout)
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    });
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(ReadBytes(out), "earlier output\r\n");
+    EXPECT_EQ(ReadBytes(table), "earlier table\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"ki.ki", "tabla.jsonl"}));
+  }
+}
+
+}  // namespace
+}  // namespace makro::cli::testing

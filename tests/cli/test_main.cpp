@@ -1,0 +1,10 @@
+// QProcess needs an application object on the thread that runs it.
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+
+int main(int argc, char* argv[]) {
+  QCoreApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
