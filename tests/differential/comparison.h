@@ -1,0 +1,37 @@
+// Runs the engine and the literal reference side by side on the same input
+// and names the first place where their results differ.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace makro::differential {
+
+// How large an expanded text may grow before both sides stop: the reference
+// re-joins its working text at every call, and a doubling macro would
+// otherwise stall a test for minutes. The engine gets the same bound as its
+// expansion limit, so a stop is compared too.
+inline constexpr std::size_t kMaxExpandedBytes = std::size_t{1} << 14;
+
+// Processes `texts` in order on one table per side, starting from the
+// window's initial content, with MacroCount reset before every collection:
+// for each text, a collection of the text as typed and an expansion of its
+// rest; then the window's road (the text shaped by the line rule, collected,
+// the rest shaped, expanded, shaped, and expanded once more). After every
+// step it compares the rest, MacroCount, every cell of every row (leftover
+// rows included), each pass's output and the final text. Returns a
+// description of the first difference, or nothing when the two agree.
+[[nodiscard]] std::optional<std::string> CompareProcessing(const std::vector<std::string>& texts);
+
+// Compares SplitWord (both forms, word by word through the whole text) and,
+// for patterns taken from `text` (the keywords, CR LF, its first words and
+// their call patterns, a few of its substrings), BuildSkipTable, FindPattern
+// and PatternSearcher from many starts, and both forms of ReplaceAll.
+[[nodiscard]] std::optional<std::string> ComparePrimitives(const std::string& text);
+
+// CompareProcessing of `texts`, then ComparePrimitives of each of them.
+[[nodiscard]] std::optional<std::string> CompareCase(const std::vector<std::string>& texts);
+
+}  // namespace makro::differential
