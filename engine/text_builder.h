@@ -30,6 +30,8 @@ class TextBuilder {
   // Appends `piece`, unless the text would pass the bound: then returns false
   // and appends nothing.
   [[nodiscard]] bool Append(std::string_view piece) {
+    if (piece.empty())  // an empty view may have no data at all, and memcpy needs some
+      return true;
     if (piece.size() > maxBytes_ - size_)
       return false;
     if (piece.size() > target_.size() - size_)
