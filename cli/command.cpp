@@ -1,6 +1,7 @@
 #include "command.h"
 
 #include "exit_codes.h"
+#include "expansion_limit.h"
 #include "file_replacement.h"
 #include "input_reading.h"
 #include "options.h"
@@ -57,7 +58,7 @@ int Run(const Options& options) {
     };
   }
   const PipelineResult result =
-      RunPipeline(input, PipelineSteps{options.collectOnly, options.raw}, afterPass);
+      RunPipeline(std::move(input), PipelineSteps{options.collectOnly, options.raw}, afterPass);
   switch (trace.Status()) {
     case StreamWrite::kWritten:
       break;
@@ -65,6 +66,12 @@ int Run(const Options& options) {
       return kExitClosedPipe;
     case StreamWrite::kFailed:
       return kExitBadInput;  // standard error is what failed: no message can get out
+  }
+  if (result.expansion == ExpansionOutcome::kTooLarge) {
+    Fail(QStringLiteral("a kifejtés leállt: a szöveg túlnőtt volna %1 MiB-on "
+                        "(egy makró önmagát hívja?)")
+             .arg(kMaxExpandedTextBytes >> 20));
+    return kExitTooLarge;
   }
 
   std::unique_ptr<FileReplacement> table;

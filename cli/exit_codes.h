@@ -10,6 +10,11 @@ inline constexpr int kExitSuccess = 0;
 // cannot be written. Nothing was written to an output file.
 inline constexpr int kExitBadInput = 2;
 
+// The expansion stopped because its text would have grown past the bound
+// (256 MiB): a macro that calls itself multiplies the text at every pass.
+// Nothing was written to an output file.
+inline constexpr int kExitTooLarge = 3;
+
 // The reader of standard output (or of standard error under --trace) went
 // away before the end, as in `makro big.be | head -c1`. The command ends
 // quietly with the status a shell shows for a program ended by SIGPIPE

@@ -102,7 +102,8 @@ QString HelpText(const OptionSet& options) {
   text += QStringLiteral(
       "\n"
       "Kilépési kód: 0 siker; 2 hibás kapcsoló vagy argumentum, olvashatatlan bemenet,\n"
-      "írhatatlan kimenet; 141 a kimenetet olvasó folyamat idő előtt bezárta a csövet.\n");
+      "írhatatlan kimenet; 3 a kifejtés leállt, mert a szöveg túlnőtt volna 256 MiB-on;\n"
+      "141 a kimenetet olvasó folyamat idő előtt bezárta a csövet.\n");
   return text;
 }
 

@@ -1,6 +1,7 @@
 #include "pipeline.h"
 
 // engine
+#include "expansion_limit.h"
 #include "line_rule.h"
 #include "macro_collection.h"
 
@@ -9,27 +10,34 @@ namespace makro::cli {
 namespace {
 
 // What a text box holds after its text is replaced by `text`, or `text`
-// itself when the line rule is off.
-std::string ThroughTextBox(std::string text, bool raw) {
-  return raw ? text : ShapeLines(text);
+// itself when the line rule is off. `text` is released either way.
+std::string ThroughTextBox(std::string& text, bool raw) {
+  std::string held = raw ? std::move(text) : ShapeLines(text);
+  std::string().swap(text);
+  return held;
 }
 
 }  // namespace
 
-PipelineResult RunPipeline(std::string_view fileBytes, const PipelineSteps& steps,
+PipelineResult RunPipeline(std::string fileBytes, const PipelineSteps& steps,
                            const PassListener& afterPass) {
   PipelineResult out;
-  const std::string input = ThroughTextBox(std::string(fileBytes), steps.raw);
+  std::string input = ThroughTextBox(fileBytes, steps.raw);
   std::string rest;
   CollectMacros(input, out.table, rest);
-  std::string collected = ThroughTextBox(std::move(rest), steps.raw);
+  std::string().swap(input);
+  std::string collected = ThroughTextBox(rest, steps.raw);
   if (steps.collectOnly) {
     out.text = std::move(collected);
     return out;
   }
   std::string expanded;
-  ExpandAllMacros(collected, out.table, expanded, afterPass);
-  out.text = ThroughTextBox(std::move(expanded), steps.raw);
+  ExpansionLimits limits;
+  limits.maxTextBytes = kMaxExpandedTextBytes;
+  out.expansion = ExpandAllMacros(collected, out.table, expanded, afterPass, limits);
+  std::string().swap(collected);
+  if (out.expansion == ExpansionOutcome::kDone)
+    out.text = ThroughTextBox(expanded, steps.raw);
   return out;
 }
 

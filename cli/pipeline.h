@@ -19,6 +19,9 @@ struct PipelineSteps {
 };
 
 struct PipelineResult {
+  // kTooLarge when the expansion stopped at the size bound: `text` is then
+  // empty.
+  ExpansionOutcome expansion = ExpansionOutcome::kDone;
   // The text the window would save with "Fájl&ba" (or show after collection).
   std::string text;
   // The table as collection left it; rows 1 to MacroCount() are in effect.
@@ -28,10 +31,13 @@ struct PipelineResult {
 // Runs the steps on `fileBytes`, the whole content of the input file:
 //   shaped = ShapeLines(fileBytes); CollectMacros(shaped, fresh table, rest);
 //   ShapeLines(rest); ExpandAllMacros(...); ShapeLines(result)
-// with every ShapeLines left out under `raw`. `afterPass`, when set, sees
-// every expansion pass with the engine's own pass output.
+// with every ShapeLines left out under `raw`. Each step's input is released
+// once it is done with, so a long text is held about twice at most. The
+// expansion stops once its text would pass kMaxExpandedTextBytes.
+// `afterPass`, when set, sees every expansion pass with the engine's own
+// pass output.
 //   the window's sample -> ".... | aaaa par | aaaa p2 " CR LF "...." CR LF
-[[nodiscard]] PipelineResult RunPipeline(std::string_view fileBytes, const PipelineSteps& steps,
+[[nodiscard]] PipelineResult RunPipeline(std::string fileBytes, const PipelineSteps& steps,
                                          const PassListener& afterPass = {});
 
 }  // namespace makro::cli

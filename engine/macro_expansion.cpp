@@ -211,6 +211,7 @@ ExpansionOutcome ExpandAllMacros(std::string& text, const MacroTable& table, std
     if (afterPass)
       afterPass(row, name, text);
   }
+  std::string().swap(passOutput);  // so the copy below is the only other one
   result = text;
   return ExpansionOutcome::kDone;
 }

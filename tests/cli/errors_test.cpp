@@ -115,5 +115,24 @@ TEST(MakroErrors, FailedRunLeavesExistingFilesAlone) {
   }
 }
 
+TEST(MakroErrors, RunawayExpansionStopsWithExitStatus3) {
+  // The first of 40 rows named R calls R twice: 2^40 calls, were nothing to
+  // stop it. Expansion gives up at the bound and OUT is left as it was.
+  std::string input;
+  for (int i = 0; i < 40; ++i)
+    input.append("!!DEF!! R\r\n!!R!!!!R!!\r\n!!ENDDEF!!\r\n");
+  input.append("!!R!!\r\n");
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString out = dir.filePath("ki.ki");
+  WriteBytes(out, "earlier output\r\n");
+  const RunOutcome run = RunMakro({"-o", out}, input);
+  EXPECT_TRUE(run.exitedNormally);
+  EXPECT_EQ(run.exitCode, 3);
+  EXPECT_NE(run.err.find("256 MiB"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "not one line: " << run.err;
+  EXPECT_EQ(ReadBytes(out), "earlier output\r\n");
+}
+
 }  // namespace
 }  // namespace makro::cli::testing
