@@ -1,0 +1,202 @@
+// The text box: what it gives the engine is exactly what it shows.
+
+// ui
+#include "memo_box.h"
+#include "window_driver.h"
+
+// common
+#include "cp1250.h"
+
+// Qt
+#include <QAbstractTextDocumentLayout>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextLayout>
+
+// std
+#include <string>
+
+using makro::DecodeCp1250;
+using makro::MemoBox;
+
+Q_DECLARE_METATYPE(std::string)
+
+namespace {
+
+QString Latin(std::string_view bytes) {
+  return DecodeCp1250(bytes);
+}
+
+// Every byte value but CR and LF, which are the line rule's.
+std::string AllButLineEnds() {
+  std::string bytes;
+  for (int b = 0; b < 256; ++b) {
+    if (b != '\r' && b != '\n')
+      bytes.push_back(static_cast<char>(b));
+  }
+  return bytes;
+}
+
+}  // namespace
+
+class MemoBoxTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    box_ = std::make_unique<MemoBox>();
+    box_->resize(400, 160);
+    box_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box_.get()));
+    box_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(box_.get()));
+  }
+  void cleanup() { box_.reset(); }
+
+  void loadShapesAndReadsBack_data() {
+    QTest::addColumn<std::string>("bytes");
+    QTest::addColumn<std::string>("held");
+    QTest::newRow("lone LF") << std::string("a\nb") << std::string("a\r\nb\r\n");
+    QTest::newRow("lone CR") << std::string("x\ry\r\n") << std::string("x\r\ny\r\n");
+    QTest::newRow("empty") << std::string() << std::string();
+    QTest::newRow("empty lines") << std::string("\r\n\r\n") << std::string("\r\n\r\n");
+    QTest::newRow("no-break space") << std::string(
+                                           "a\xA0"
+                                           "b")
+                                    << std::string(
+                                           "a\xA0"
+                                           "b\r\n");
+    QTest::newRow("every other byte") << AllButLineEnds() << AllButLineEnds() + "\r\n";
+  }
+  void loadShapesAndReadsBack() {
+    QFETCH(std::string, bytes);
+    QFETCH(std::string, held);
+    box_->LoadText(bytes);
+    QCOMPARE(box_->Text(), held);
+  }
+
+  void loadRefillsEvenAnEqualText() {
+    box_->LoadText("a\r\n");
+    QSignalSpy changes(box_.get(), &QPlainTextEdit::textChanged);
+    box_->LoadText("a\r\n");
+    QVERIFY(!changes.isEmpty());
+  }
+
+  void replacingByAnEqualTextDoesNothing() {
+    box_->LoadText("ab\r\n");
+    QTextCursor cursor = box_->textCursor();
+    cursor.setPosition(1);
+    box_->setTextCursor(cursor);
+    QSignalSpy changes(box_.get(), &QPlainTextEdit::textChanged);
+
+    box_->SetText("ab\r\n");
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(box_->textCursor().position(), 1);
+
+    // A text that differs is shaped, even when shaping makes it equal.
+    box_->SetText("ab");
+    QVERIFY(!changes.isEmpty());
+    QCOMPARE(box_->Text(), std::string("ab\r\n"));
+  }
+
+  void typedTextArrivesAsTyped() {
+    QTest::keyClicks(box_.get(), "ab");
+    QTest::keyClick(box_.get(), Qt::Key_Return);
+    QTest::keyClicks(box_.get(), Latin("c\xA0"
+                                       "d"));
+    QCOMPARE(box_->Text(), std::string("ab\r\nc\xA0"
+                                       "d"));
+  }
+
+  void shiftEnterIsACrLf() {
+    QTest::keyClicks(box_.get(), "a");
+    QTest::keyClick(box_.get(), Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(box_.get(), "b");
+    QCOMPARE(box_->Text(), std::string("a\r\nb"));
+  }
+
+  void typedCharactersOutsideTheCodePageBecomeQuestionMarks() {
+    // QTest::keyClicks knows Latin-1 only; a keyboard sends any text.
+    for (const char* typed : {"\xC5\xB1", "\xE4\xB8\xAD", "\xE2\x82\xAC"})  // ű 中 €
+      QTest::sendKeyEvent(QTest::Click, box_.get(), Qt::Key_unknown, QString::fromUtf8(typed),
+                          Qt::NoModifier);
+    QCOMPARE(box_->Text(), std::string("\xFB?\x80"));
+  }
+
+  void pasteKeepsLoneLineEnds_data() {
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<std::string>("held");
+    QTest::addColumn<int>("shownLines");
+    QTest::newRow("lone LF") << QStringLiteral("a\nb") << std::string("a\nb") << 2;
+    QTest::newRow("lone CR") << QStringLiteral("a\rb") << std::string("a\rb") << 2;
+    QTest::newRow("CR LF") << QStringLiteral("a\r\nb") << std::string("a\r\nb") << 2;
+    QTest::newRow("LF then CR") << QStringLiteral("a\n\rb") << std::string("a\n\rb") << 3;
+    QTest::newRow("CR then CR LF") << QStringLiteral("a\r\r\nb") << std::string("a\r\r\nb") << 3;
+    QTest::newRow("ends with LF") << QStringLiteral("a\n") << std::string("a\n") << 2;
+    QTest::newRow("outside the code page")
+        << QString::fromUtf8("\xC5\x91\xE2\x80\xA8\xF0\x9F\x98\x80") << std::string("\xF5??") << 1;
+  }
+  void pasteKeepsLoneLineEnds() {
+    QFETCH(QString, clipboard);
+    QFETCH(std::string, held);
+    QFETCH(int, shownLines);
+    QGuiApplication::clipboard()->setText(clipboard);
+    QTest::keyClick(box_.get(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(box_->Text(), held);
+
+    // Every line end shows as a line break.
+    int lines = 0;
+    for (QTextBlock block = box_->document()->begin(); block.isValid(); block = block.next()) {
+      box_->document()->documentLayout()->blockBoundingRect(block);
+      lines += block.layout()->lineCount();
+    }
+    QCOMPARE(lines, shownLines);
+  }
+
+  void pasteReplacesTheSelection() {
+    box_->LoadText("one two\r\n");
+    QTextCursor cursor = box_->textCursor();
+    cursor.setPosition(4);
+    cursor.setPosition(7, QTextCursor::KeepAnchor);
+    box_->setTextCursor(cursor);
+    QGuiApplication::clipboard()->setText(QStringLiteral("x\ny"));
+    QTest::keyClick(box_.get(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(box_->Text(), std::string("one x\ny\r\n"));
+  }
+
+  void copyAndPasteKeepEveryByte() {
+    const std::string text =
+        "a\xA0"
+        "b\r\nc";
+    box_->LoadText(text);
+    QGuiApplication::clipboard()->setText(QStringLiteral("\n\r"));
+    QTest::keyClick(box_.get(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(box_.get(), Qt::Key_V, Qt::ControlModifier);
+    const std::string held = box_->Text();
+    QCOMPARE(held, text + "\r\n\n\r");
+
+    QTest::keyClick(box_.get(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box_.get(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), DecodeCp1250(held));
+    QTest::keyClick(box_.get(), Qt::Key_Delete);
+    QCOMPARE(box_->Text(), std::string());
+    QTest::keyClick(box_.get(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(box_->Text(), held);
+  }
+
+  void aLoneLineEndCanBeDeleted() {
+    QGuiApplication::clipboard()->setText(QStringLiteral("a\rb"));
+    QTest::keyClick(box_.get(), Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(box_.get(), Qt::Key_Left);
+    QTest::keyClick(box_.get(), Qt::Key_Backspace);
+    QCOMPARE(box_->Text(), std::string("ab"));
+  }
+
+ private:
+  std::unique_ptr<MemoBox> box_;
+};
+
+MAKRO_UI_TEST_MAIN(MemoBoxTest)
+#include "memo_box_test.moc"

@@ -1,0 +1,185 @@
+#include "window_driver.h"
+
+// common
+#include "cp1250.h"
+
+// Qt
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace makro::testing {
+namespace {
+
+// Modal watches in the order they were asked for; the first one waits until
+// its widget shows, then the next one starts.
+struct Watch {
+  std::function<bool(QWidget*)> match;
+  std::function<void(QWidget*)> action;
+};
+std::vector<Watch>& Watches() {
+  static std::vector<Watch> watches;
+  return watches;
+}
+
+void Poll() {
+  static QTimer* timer = nullptr;
+  static int ticksLeft = 0;
+  if (timer == nullptr) {
+    timer = new QTimer(qApp);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [] {
+      if (Watches().empty() || --ticksLeft < 0) {
+        Watches().clear();
+        timer->stop();
+        return;
+      }
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal == nullptr || !modal->isVisible() || !Watches().front().match(modal))
+        return;
+      const Watch watch = Watches().front();
+      Watches().erase(Watches().begin());
+      ticksLeft = 1000;
+      watch.action(modal);
+    });
+  }
+  ticksLeft = 1000;
+  if (!timer->isActive())
+    timer->start();
+}
+
+QFileDialog* AsFileDialog(QWidget* widget) {
+  return qobject_cast<QFileDialog*>(widget);
+}
+
+bool IsBoxWithIcon(QWidget* widget, QMessageBox::Icon icon) {
+  auto* box = qobject_cast<QMessageBox*>(widget);
+  return box != nullptr && box->icon() == icon;
+}
+
+void Record(QFileDialog& dialog, SeenDialog* seen) {
+  if (seen == nullptr)
+    return;
+  seen->seen = true;
+  seen->title = dialog.windowTitle();
+  seen->proposedName = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+  seen->folder = dialog.directory().absolutePath();
+}
+
+void Record(QMessageBox& box, SeenBox& seen) {
+  seen.seen = true;
+  seen.title = box.windowTitle();
+  seen.text = box.text();
+  seen.informativeText = box.informativeText();
+  seen.icon = box.icon();
+  for (QAbstractButton* button : box.buttons())
+    seen.buttons << button->text();
+}
+
+QPushButton* DialogButton(QFileDialog& dialog, QDialogButtonBox::StandardButton which) {
+  return dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(which);
+}
+
+}  // namespace
+
+std::unique_ptr<TfmMakroFeld> OpenWindow() {
+  auto window = std::make_unique<TfmMakroFeld>();
+  ShowCentred(*window);
+  window->activateWindow();
+  if (!QTest::qWaitForWindowActive(window.get()))
+    qWarning("the window did not become active");
+  return window;
+}
+
+void Click(QWidget* button) {
+  QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void WhenModal(std::function<bool(QWidget*)> match, std::function<void(QWidget*)> action) {
+  Watches().push_back({std::move(match), std::move(action)});
+  Poll();
+}
+
+void AcceptNextFileDialog(const QString& name, SeenDialog* seen) {
+  WhenModal([](QWidget* w) { return AsFileDialog(w) != nullptr; },
+            [name, seen](QWidget* w) {
+              QFileDialog& dialog = *AsFileDialog(w);
+              Record(dialog, seen);
+              if (!name.isNull())
+                dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
+              const auto which = dialog.acceptMode() == QFileDialog::AcceptOpen
+                                     ? QDialogButtonBox::Open
+                                     : QDialogButtonBox::Save;
+              Click(DialogButton(dialog, which));
+            });
+}
+
+void CancelNextFileDialog(SeenDialog* seen) {
+  WhenModal([](QWidget* w) { return AsFileDialog(w) != nullptr; },
+            [seen](QWidget* w) {
+              QFileDialog& dialog = *AsFileDialog(w);
+              Record(dialog, seen);
+              Click(DialogButton(dialog, QDialogButtonBox::Cancel));
+            });
+}
+
+void CloseNextMessage(SeenBox& seen) {
+  WhenModal([](QWidget* w) { return IsBoxWithIcon(w, QMessageBox::Information); },
+            [&seen](QWidget* w) {
+              auto& box = *qobject_cast<QMessageBox*>(w);
+              Record(box, seen);
+              Click(box.button(QMessageBox::Ok));
+            });
+}
+
+void GoOnFromNextReport(SeenBox& seen) {
+  WhenModal([](QWidget* w) { return IsBoxWithIcon(w, QMessageBox::Critical); },
+            [&seen](QWidget* w) {
+              auto& box = *qobject_cast<QMessageBox*>(w);
+              Record(box, seen);
+              for (QAbstractButton* button : box.buttons()) {
+                if (box.buttonRole(button) == QMessageBox::AcceptRole) {
+                  Click(button);
+                  return;
+                }
+              }
+            });
+}
+
+std::string ReadBytes(const QString& fileName) {
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly))
+    return {};
+  return file.readAll().toStdString();
+}
+
+void WriteBytes(const QString& fileName, std::string_view bytes) {
+  QFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+          static_cast<qint64>(bytes.size()))
+    qFatal("cannot write the test file %s", qPrintable(fileName));
+}
+
+std::vector<std::vector<std::string>> ShownGrid(const TfmMakroFeld& window) {
+  const QAbstractItemModel& model = *window.sgMakrok->model();
+  const auto text = [](const QVariant& value) { return EncodeCp1250(value.toString()); };
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::string> headings{""};
+  for (int column = 0; column < model.columnCount(); ++column)
+    headings.push_back(text(model.headerData(column, Qt::Horizontal)));
+  rows.push_back(headings);
+  for (int row = 0; row < model.rowCount(); ++row) {
+    std::vector<std::string> cells{text(model.headerData(row, Qt::Vertical))};
+    for (int column = 0; column < model.columnCount(); ++column)
+      cells.push_back(text(model.data(model.index(row, column))));
+    rows.push_back(cells);
+  }
+  return rows;
+}
+
+}  // namespace makro::testing

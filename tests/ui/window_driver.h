@@ -1,0 +1,92 @@
+// Helpers for the window's tests: a test main that starts the toolkit as the
+// program does, the window opened as the program opens it, and a driver for
+// the modal dialogs and boxes that a handler runs.
+#pragma once
+
+// ui
+#include "FoAblak.h"
+#include "application.h"
+#include "startup.h"
+
+// Qt
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QString>
+#include <QTest>
+
+// std
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace makro::testing {
+
+// The window as the program shows it: centred, active, the focus in mmBe.
+[[nodiscard]] std::unique_ptr<TfmMakroFeld> OpenWindow();
+
+// A left click on `button`, as the user does it.
+void Click(QWidget* button);
+
+// Runs `action` on the first modal widget that `match` accepts, as soon as it
+// is shown (polled every 10 ms, for at most 10 s). Call before the handler
+// that opens it; calls made in a row wait for their widgets one by one.
+void WhenModal(std::function<bool(QWidget*)> match, std::function<void(QWidget*)> action);
+
+// What a message box or error report showed.
+struct SeenBox {
+  bool seen = false;
+  QString title;
+  QString text;
+  QString informativeText;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QStringList buttons;
+};
+
+// The next file dialog: its title and proposed name and folder are recorded in
+// `seen` (when given), then `name` is typed into its name field and its
+// accept button clicked.
+struct SeenDialog {
+  bool seen = false;
+  QString title;
+  QString proposedName;
+  QString folder;
+};
+void AcceptNextFileDialog(const QString& name, SeenDialog* seen = nullptr);
+
+// The next file dialog is cancelled with its Cancel button.
+void CancelNextFileDialog(SeenDialog* seen = nullptr);
+
+// The next message box (information symbol) is recorded and closed with OK.
+void CloseNextMessage(SeenBox& seen);
+
+// The next error report (error symbol) is recorded and answered with its
+// "go on" button.
+void GoOnFromNextReport(SeenBox& seen);
+
+// The bytes of a file; empty when it cannot be read.
+[[nodiscard]] std::string ReadBytes(const QString& fileName);
+
+// Makes `fileName` hold `bytes`.
+void WriteBytes(const QString& fileName, std::string_view bytes);
+
+// The grid as the user sees it: row 0 is the heading row, column 0 the number
+// column, exactly as the table's cells, in code page 1250.
+[[nodiscard]] std::vector<std::vector<std::string>> ShownGrid(const TfmMakroFeld& window);
+
+// The sample text the input box opens with.
+inline constexpr std::string_view kSample =
+    "!!DEF!! M1 #P\r\n| aaaa #P\r\n!!ENDDEF!!\r\n.... !!M1!! par !!M1!! p2 \r\n....\r\n";
+
+}  // namespace makro::testing
+
+// A test main that makes the application object the program makes, with its
+// error report, Hungarian texts and font stand-ins, and runs `TestClass`.
+#define MAKRO_UI_TEST_MAIN(TestClass)                \
+  int main(int argc, char* argv[]) {                 \
+    makro::MakroApplication application(argc, argv); \
+    makro::PrepareToolkit(application);              \
+    TestClass test;                                  \
+    return QTest::qExec(&test, argc, argv);          \
+  }

@@ -1,0 +1,149 @@
+#include "FoAblak.h"
+
+#include "ui_FoAblak.h"
+
+// ui
+#include "busy_cursor.h"
+#include "file_dialogs.h"
+#include "macro_grid.h"
+#include "message_box.h"
+#include "text_file.h"
+
+// engine
+#include "macro_collection.h"
+#include "macro_expansion.h"
+
+// Qt
+#include <QResizeEvent>
+#include <QStyle>
+
+// std
+#include <string>
+
+namespace makro {
+
+TfmMakroFeld* fmMakroFeld = nullptr;
+
+namespace {
+
+std::unique_ptr<Ui::TfmMakroFeld> BuildForm(QWidget* window) {
+  auto form = std::make_unique<Ui::TfmMakroFeld>();
+  form->setupUi(window);
+  return form;
+}
+
+// The definition skeleton "Makróséma" puts in front of the input.
+constexpr std::string_view kSkeleton = "!!DEF!!\r\n \r\n!!ENDDEF!!\r\n";
+
+// What a cancelled file dialog shows, for loading and saving alike.
+QString DialogCancelledMessage() {
+  return QStringLiteral("A fájlmegnyitás sikertelen.");
+}
+
+}  // namespace
+
+TfmMakroFeld::TfmMakroFeld(QWidget* parent)
+    : QWidget(parent),
+      form_(BuildForm(this)),
+      bbVege(form_->bbVege),
+      btKi(form_->btKi),
+      btMakroSema(form_->btMakroSema),
+      btFeldolg1(form_->btFeldolg1),
+      btFeldolg2(form_->btFeldolg2),
+      btBe(form_->btBe),
+      lbKifejtett(form_->lbKifejtett),
+      lbNyers(form_->lbNyers),
+      lbCim(form_->lbCim),
+      lbMakrok(form_->lbMakrok),
+      mmBe(form_->mmBe),
+      mmKi(form_->mmKi),
+      odBe(CreateFileDialog(this, QStringLiteral("Létező fájl megnyitása"),
+                            QFileDialog::AcceptOpen)),
+      sdKi(CreateFileDialog(this, QStringLiteral("Fájlmentés mint..."), QFileDialog::AcceptSave)),
+      sgMakrok(form_->sgMakrok),
+      tableModel_(macroTable_) {
+  bbVege->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+  ShowMacroTable(*sgMakrok, tableModel_);
+
+  connect(bbVege, &QPushButton::clicked, this, &QWidget::close);
+  connect(btFeldolg1, &QPushButton::clicked, this, &TfmMakroFeld::btFeldolg1Click);
+  connect(btFeldolg2, &QPushButton::clicked, this, &TfmMakroFeld::btFeldolg2Click);
+  connect(mmBe, &QPlainTextEdit::textChanged, this, &TfmMakroFeld::mmBeChange);
+  connect(btBe, &QPushButton::clicked, this, &TfmMakroFeld::btBeClick);
+  connect(btKi, &QPushButton::clicked, this, &TfmMakroFeld::btKiClick);
+  connect(btMakroSema, &QPushButton::clicked, this, &TfmMakroFeld::btMakroSemaClick);
+
+  mmBe->setFocus();
+  fmMakroFeld = this;
+}
+
+TfmMakroFeld::~TfmMakroFeld() {
+  if (fmMakroFeld == this)
+    fmMakroFeld = nullptr;
+}
+
+void TfmMakroFeld::btFeldolg1Click() {
+  BusyCursor busy;
+  macroTable_.ResetMacroCount();
+  const std::string text = mmBe->Text();
+  std::string rest;
+  {
+    MacroTableModel::Change change(tableModel_);
+    CollectMacros(text, macroTable_, rest);
+  }
+  mmKi->SetText(rest);
+  btFeldolg2->setEnabled(true);
+}
+
+void TfmMakroFeld::btFeldolg2Click() {
+  BusyCursor busy;
+  std::string text = mmKi->Text();
+  std::string result;
+  ExpandAllMacros(text, macroTable_, result);
+  mmKi->SetText(result);
+  btKi->setEnabled(true);
+}
+
+void TfmMakroFeld::mmBeChange() {
+  btFeldolg2->setEnabled(false);
+  btKi->setEnabled(false);
+}
+
+void TfmMakroFeld::btBeClick() {
+  QString fileName;
+  if (!RunFileDialog(*odBe, u".be", fileName)) {
+    ShowMessage(this, DialogCancelledMessage());
+    return;
+  }
+  {
+    BusyCursor busy;
+    mmBe->LoadText(ReadTextFile(fileName));
+  }
+  btFeldolg2->setEnabled(false);
+  btKi->setEnabled(false);
+  ProposeFileName(*sdKi, fileName);
+  macroTable_.ResetMacroCount();
+}
+
+void TfmMakroFeld::btKiClick() {
+  QString fileName;
+  if (!RunFileDialog(*sdKi, u".ki", fileName)) {
+    ShowMessage(this, DialogCancelledMessage());
+    return;
+  }
+  BusyCursor busy;
+  WriteTextFile(fileName, mmKi->Text());
+}
+
+void TfmMakroFeld::btMakroSemaClick() {
+  std::string text(kSkeleton);
+  text.append(mmBe->Text());
+  mmBe->SetText(text);
+}
+
+void TfmMakroFeld::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  lbCim->setGeometry(0, 0, event->size().width(), lbCim->height());
+}
+
+}  // namespace makro

@@ -1,0 +1,96 @@
+// The main window of makrofeld: the input box, the macro grid, the output box,
+// six buttons and two file dialogs. The user writes or loads a raw text,
+// collects its macro definitions into the grid ("Makró&gyűjtés"), expands the
+// calls of what remains ("Makró&szűrés") and saves the result ("Fájl&ba").
+//
+// The layout, captions, fonts, tab order and initial contents live in the
+// form FoAblak.ui; this class binds the handlers and owns the macro table.
+#pragma once
+
+// ui
+#include "macro_table_model.h"
+#include "memo_box.h"
+
+// engine
+#include "macro_table.h"
+
+// Qt
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QWidget>
+
+// std
+#include <memory>
+
+namespace Ui {
+class TfmMakroFeld;
+}
+
+namespace makro {
+
+class TfmMakroFeld : public QWidget {
+  Q_OBJECT
+
+  // Declared first: the controls below are taken from it as they are built.
+  std::unique_ptr<Ui::TfmMakroFeld> form_;
+
+ public:
+  // The window as its form describes it, with the sample text in mmBe, the
+  // initial macro table in sgMakrok, both later buttons disabled and the focus
+  // in mmBe. Makes fmMakroFeld refer to it.
+  explicit TfmMakroFeld(QWidget* parent = nullptr);
+  ~TfmMakroFeld() override;
+
+  QPushButton* const bbVege;       // "&Vége": closes the window
+  QPushButton* const btKi;         // "Fájl&ba": saves mmKi
+  QPushButton* const btMakroSema;  // "Makróséma": puts a definition skeleton before the input
+  QPushButton* const btFeldolg1;   // "Makró&gyűjtés": collection
+  QPushButton* const btFeldolg2;   // "Makró&szűrés": expansion
+  QPushButton* const btBe;         // "&Fájlból": loads mmBe
+  QLabel* const lbKifejtett;
+  QLabel* const lbNyers;
+  QLabel* const lbCim;
+  QLabel* const lbMakrok;
+  MemoBox* const mmBe;      // the raw input text
+  MemoBox* const mmKi;      // the output text, read-only for the user
+  QFileDialog* const odBe;  // "Létező fájl megnyitása"
+  QFileDialog* const sdKi;  // "Fájlmentés mint..."
+  QTableView* const sgMakrok;
+
+  // The macro table the grid shows, with MacroCount().
+  [[nodiscard]] const MacroTable& Macros() const { return macroTable_; }
+
+ public slots:
+  // Collection: MacroCount to 0, mmBe collected into the table, the rest into
+  // mmKi; enables btFeldolg2, btKi keeps its state.
+  void btFeldolg1Click();
+  // Expansion of mmKi in place; enables btKi.
+  void btFeldolg2Click();
+  // Any change of mmBe: disables btFeldolg2 and btKi.
+  void mmBeChange();
+  // Load: odBe, then the chosen file into mmBe (an error report when it cannot
+  // be read, and nothing changes); both later buttons disabled, sdKi proposes
+  // the same name, MacroCount to 0. A cancelled dialog gives a message only.
+  void btBeClick();
+  // Save: sdKi, then mmKi's bytes into the chosen file, overwriting it (an
+  // error report when it cannot be written). A cancelled dialog gives a
+  // message only.
+  void btKiClick();
+  // Puts "!!DEF!!" CR LF " " CR LF "!!ENDDEF!!" CR LF in front of mmBe.
+  void btMakroSemaClick();
+
+ protected:
+  // lbCim alone follows the window's width.
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  MacroTable macroTable_;
+  MacroTableModel tableModel_;
+};
+
+// The one main window, once it exists.
+extern TfmMakroFeld* fmMakroFeld;
+
+}  // namespace makro

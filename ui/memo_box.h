@@ -1,0 +1,50 @@
+// The window's multi-line text box: a plain text editor that holds a text of
+// code page 1250 bytes and gives it back byte for byte.
+//
+// Qt's own reading (toPlainText) turns a no-break space into a space and every
+// line break into LF, and its replacing always resets the box; the engine's
+// results depend on both, so the box reads and writes its document itself
+// (box_text.h). Whatever enters by typing, input method, paste or drop is
+// fitted to code page 1250 first, so the box never shows a character the
+// engine would not get. Alt with a letter never types: it is left to the
+// window's accelerators.
+#pragma once
+
+// Qt
+#include <QPlainTextEdit>
+
+// std
+#include <string>
+#include <string_view>
+
+namespace makro {
+
+class MemoBox : public QPlainTextEdit {
+  Q_OBJECT
+
+ public:
+  explicit MemoBox(QWidget* parent = nullptr);
+
+  // The whole text exactly as held: lines joined by CR LF, with a final CR LF
+  // when the last line has one, a pasted lone CR or LF as that byte. Nothing is
+  // trimmed, added or converted.
+  [[nodiscard]] std::string Text() const;
+
+  // Does nothing at all when `text` equals Text(). Otherwise the box holds
+  // `text` cut into lines by ShapeLines, each followed by CR LF, and reports a
+  // change.
+  //   "a" LF "b" -> "a" CR LF "b" CR LF     "" -> ""
+  void SetText(std::string_view text);
+
+  // Always refills the box with `bytes` cut into lines by ShapeLines, even when
+  // that is the text it already holds.
+  void LoadText(std::string_view bytes);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  void insertFromMimeData(const QMimeData* source) override;
+  QMimeData* createMimeDataFromSelection() const override;
+};
+
+}  // namespace makro

@@ -1,0 +1,18 @@
+#include "message_box.h"
+
+// Qt
+#include <QCoreApplication>
+#include <QMessageBox>
+
+namespace makro {
+
+QString ApplicationTitle() {
+  return QCoreApplication::applicationName();
+}
+
+void ShowMessage(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::Information, ApplicationTitle(), text, QMessageBox::Ok, parent);
+  box.exec();
+}
+
+}  // namespace makro
