@@ -10,6 +10,39 @@
 
 namespace makro::cli {
 
+namespace {
+
+// Reads `file` to its end into `bytes`. A file of known size is read straight
+// into a string of that size, so a long file is held once; a pipe, or a file
+// that grows meanwhile, is read on in chunks until the end.
+bool ReadToEnd(QFile& file, std::string& bytes) {
+  bytes.clear();
+  if (!file.isSequential()) {
+    bytes.resize(static_cast<std::size_t>(file.size()));
+    std::size_t size = 0;
+    while (size < bytes.size()) {
+      const qint64 got = file.read(bytes.data() + size, static_cast<qint64>(bytes.size() - size));
+      if (got < 0)
+        return false;
+      if (got == 0)
+        break;
+      size += static_cast<std::size_t>(got);
+    }
+    bytes.resize(size);
+  }
+  std::string chunk(1 << 20, '\0');
+  for (;;) {
+    const qint64 got = file.read(chunk.data(), static_cast<qint64>(chunk.size()));
+    if (got < 0)
+      return false;
+    if (got == 0 && file.atEnd())
+      return true;
+    bytes.append(chunk, 0, static_cast<std::size_t>(got));
+  }
+}
+
+}  // namespace
+
 bool ReadWholeInput(const QString& path, std::string& bytes, QString& error) {
   const QString shownName = path.isEmpty() ? QStringLiteral("szabványos bemenet") : path;
   QFile file;
@@ -32,12 +65,10 @@ bool ReadWholeInput(const QString& path, std::string& bytes, QString& error) {
       return false;
     }
   }
-  const QByteArray data = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
+  if (!ReadToEnd(file, bytes)) {
     error = QStringLiteral("hiba a bemenet olvasása közben: ") + shownName;
     return false;
   }
-  bytes.assign(data.constData(), static_cast<std::size_t>(data.size()));
   return true;
 }
 

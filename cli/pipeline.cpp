@@ -31,13 +31,11 @@ PipelineResult RunPipeline(std::string fileBytes, const PipelineSteps& steps,
     out.text = std::move(collected);
     return out;
   }
-  std::string expanded;
   ExpansionLimits limits;
   limits.maxTextBytes = kMaxExpandedTextBytes;
-  out.expansion = ExpandAllMacros(collected, out.table, expanded, afterPass, limits);
-  std::string().swap(collected);
+  out.expansion = ExpandAllMacrosInPlace(collected, out.table, afterPass, limits);
   if (out.expansion == ExpansionOutcome::kDone)
-    out.text = ThroughTextBox(expanded, steps.raw);
+    out.text = ThroughTextBox(collected, steps.raw);
   return out;
 }
 

@@ -31,6 +31,7 @@ void CollectMacros(std::string_view text, MacroTable& table, std::string& rest) 
   static const PatternSearcher closingLine(kClosingLine);
   const Position n = static_cast<Position>(text.size());
   rest.clear();
+  rest.reserve(text.size());  // one allocation: the rest is never longer
   Position p = 1;
   while (p <= n) {
     Position f = keyword.Find(text, p);

@@ -183,10 +183,10 @@ void ExpandMacro(std::string& text, const MacroTable& table, std::string_view na
     result = text;
 }
 
-ExpansionOutcome ExpandAllMacros(std::string& text, const MacroTable& table, std::string& result,
-                                 const PassListener& afterPass, const ExpansionLimits& limits) {
+ExpansionOutcome ExpandAllMacrosInPlace(std::string& text, const MacroTable& table,
+                                        const PassListener& afterPass,
+                                        const ExpansionLimits& limits) {
   const std::int32_t passCount = table.MacroCount();
-  result.clear();
   std::int32_t passesDone = 0;
   PassBounds bounds{limits.maxTextBytes, {}};
   if (limits.keepGoing)
@@ -196,7 +196,6 @@ ExpansionOutcome ExpandAllMacros(std::string& text, const MacroTable& table, std
     if (bounds.keepGoing && !bounds.keepGoing())
       return ExpansionOutcome::kCancelled;
     const std::string_view name = table.Cell(kNameColumn, row);
-    passOutput.clear();
     switch (ExpandPass(text, table, name, passOutput, bounds)) {
       case PassOutcome::kNoCall:  // the text stays as it is: no copy
         break;
@@ -211,9 +210,16 @@ ExpansionOutcome ExpandAllMacros(std::string& text, const MacroTable& table, std
     if (afterPass)
       afterPass(row, name, text);
   }
-  std::string().swap(passOutput);  // so the copy below is the only other one
-  result = text;
   return ExpansionOutcome::kDone;
+}
+
+ExpansionOutcome ExpandAllMacros(std::string& text, const MacroTable& table, std::string& result,
+                                 const PassListener& afterPass, const ExpansionLimits& limits) {
+  result.clear();
+  const ExpansionOutcome outcome = ExpandAllMacrosInPlace(text, table, afterPass, limits);
+  if (outcome == ExpansionOutcome::kDone)
+    result = text;
+  return outcome;
 }
 
 void ExpandAllMacros(std::string& text, const MacroTable& table, std::string& result,

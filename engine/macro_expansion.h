@@ -59,4 +59,11 @@ enum class ExpansionOutcome { kDone, kTooLarge, kCancelled };
                                                std::string& result, const PassListener& afterPass,
                                                const ExpansionLimits& limits);
 
+// The same expansion with `text` alone as the result, for callers with no use
+// for a second copy of a long text. On kDone `text` holds what `result` would;
+// on a stop it holds the output of some earlier pass.
+[[nodiscard]] ExpansionOutcome ExpandAllMacrosInPlace(std::string& text, const MacroTable& table,
+                                                      const PassListener& afterPass,
+                                                      const ExpansionLimits& limits);
+
 }  // namespace makro

@@ -9,9 +9,12 @@
 
 namespace makro::detail {
 
-// Appends pieces into a string whose length runs ahead of what is written, so
-// an append is one bound check and one copy rather than the string's own
-// bookkeeping. The string holds exactly the written text once Finish() ran.
+// Appends pieces into a string whose length runs a little ahead of what is
+// written, so an append is one bound check and one copy rather than the
+// string's own bookkeeping. The length grows a step at a time within the
+// room reserved up front, so the bytes it zero-fills are about to be written
+// and still in the cache. The string holds exactly the written text once
+// Finish() ran.
 class TextBuilder {
  public:
   // Starts an empty text in `target`, room made for `expected` bytes; the
@@ -19,7 +22,7 @@ class TextBuilder {
   TextBuilder(std::string& target, std::size_t expected, std::size_t maxBytes)
       : target_(target), maxBytes_(maxBytes) {
     target_.clear();
-    target_.resize(std::min(expected, maxBytes));
+    target_.reserve(std::min(expected, maxBytes));
   }
 
   TextBuilder(const TextBuilder&) = delete;
@@ -34,8 +37,11 @@ class TextBuilder {
       return true;
     if (piece.size() > maxBytes_ - size_)
       return false;
-    if (piece.size() > target_.size() - size_)
-      target_.resize(std::min(maxBytes_, std::max(size_ + piece.size(), 2 * target_.size())));
+    if (piece.size() > target_.size() - size_) {
+      // A step past the room reserved would make the string double it.
+      const std::size_t step = std::min(target_.capacity(), target_.size() + kStep);
+      target_.resize(std::min(maxBytes_, std::max(size_ + piece.size(), step)));
+    }
     std::memcpy(target_.data() + size_, piece.data(), piece.size());
     size_ += piece.size();
     return true;
@@ -45,6 +51,8 @@ class TextBuilder {
   void Finish() { target_.resize(size_); }
 
  private:
+  static constexpr std::size_t kStep = 256 * 1024;
+
   std::string& target_;
   std::size_t maxBytes_;
   std::size_t size_ = 0;
