@@ -109,8 +109,19 @@ void AcceptNextFileDialog(const QString& name, SeenDialog* seen) {
             [name, seen](QWidget* w) {
               QFileDialog& dialog = *AsFileDialog(w);
               Record(dialog, seen);
-              if (!name.isNull())
-                dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
+              if (!name.isNull()) {
+                // Typed by a user, the name has the focus, and that takes the
+                // selection in the file list away (the proposed file's, say).
+                auto* nameField = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                for (int tries = 0; tries < 500 && !nameField->hasFocus(); ++tries) {
+                  dialog.activateWindow();
+                  nameField->setFocus();
+                  QTest::qWait(10);
+                }
+                if (!nameField->hasFocus())
+                  qWarning("the file dialog's name field did not get the focus");
+                nameField->setText(name);
+              }
               const auto which = dialog.acceptMode() == QFileDialog::AcceptOpen
                                      ? QDialogButtonBox::Open
                                      : QDialogButtonBox::Save;

@@ -1,0 +1,309 @@
+// Loading and saving through the window's real dialogs: the bytes that reach
+// the boxes and the files, the names the dialogs propose, and the message and
+// error report when something goes wrong.
+
+// ui
+#include "message_box.h"
+#include "window_driver.h"
+
+// Qt
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+// std
+#include <string>
+
+using makro::TfmMakroFeld;
+using namespace makro::testing;
+
+Q_DECLARE_METATYPE(std::string)
+
+namespace {
+
+constexpr std::string_view kExpandedSample = ".... | aaaa par | aaaa p2 \r\n....\r\n";
+constexpr std::string_view kCollectedSample = ".... !!M1!! par !!M1!! p2 \r\n....\r\n";
+
+}  // namespace
+
+class FileTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    window_ = OpenWindow();
+  }
+  void cleanup() {
+    window_.reset();
+    dir_.reset();
+  }
+
+  void loadCutsTheFileIntoLines_data() {
+    QTest::addColumn<std::string>("bytes");
+    QTest::addColumn<std::string>("held");
+    QTest::newRow("lone LF, no final line break")
+        << std::string("a\nb") << std::string("a\r\nb\r\n");
+    QTest::newRow("lone CR") << std::string("x\ry\r\n") << std::string("x\r\ny\r\n");
+    QTest::newRow("empty file") << std::string() << std::string();
+    std::string everyByte;
+    for (int b = 0; b < 256; ++b)
+      everyByte.push_back(static_cast<char>(b));
+    // LF ends the first line, CR the second.
+    QTest::newRow("every byte value") << everyByte
+                                      << everyByte.substr(0, 10)
+                                             .append("\r\n\x0B\x0C\r\n")
+                                             .append(everyByte.substr(14))
+                                             .append("\r\n");
+  }
+  void loadCutsTheFileIntoLines() {
+    QFETCH(std::string, bytes);
+    QFETCH(std::string, held);
+    Click(window_->btFeldolg1);
+    Click(window_->btFeldolg2);
+    const auto grid = ShownGrid(*window_);
+
+    WriteBytes(Path("in.be"), bytes);
+    AcceptNextFileDialog(Path("in.be"));
+    Click(window_->btBe);
+    QCOMPARE(window_->mmBe->Text(), held);
+    QVERIFY(!window_->btFeldolg2->isEnabled());
+    QVERIFY(!window_->btKi->isEnabled());
+    QCOMPARE(window_->Macros().MacroCount(), 0);
+    QCOMPARE(ShownGrid(*window_), grid);
+    QCOMPARE(window_->mmKi->Text(), std::string(kExpandedSample));
+  }
+
+  void everyByteButTheLineEndsSurvivesLoadAndSave() {
+    std::string bytes;
+    for (int b = 0; b < 256; ++b) {
+      if (b != '\r' && b != '\n')
+        bytes.push_back(static_cast<char>(b));
+    }
+    // No "!!DEF!!" and no call: collection and expansion pass the text on.
+    WriteBytes(Path("all.be"), bytes);
+    AcceptNextFileDialog(Path("all.be"));
+    Click(window_->btBe);
+    Click(window_->btFeldolg1);
+    Click(window_->btFeldolg2);
+    AcceptNextFileDialog(Path("all.ki"));
+    Click(window_->btKi);
+    QCOMPARE(ReadBytes(Path("all.ki")), bytes + "\r\n");
+  }
+
+  void savingTheExpandedSampleWrites34Bytes() {
+    Click(window_->btFeldolg1);
+    Click(window_->btFeldolg2);
+    AcceptNextFileDialog(Path("minta.ki"));
+    Click(window_->btKi);
+    const std::string saved = ReadBytes(Path("minta.ki"));
+    QCOMPARE(saved, std::string(kExpandedSample));
+    QCOMPARE(saved.size(), std::size_t{34});
+  }
+
+  void definitionsOnlySaveAnEmptyFile() {
+    WriteBytes(Path("defs.be"), "!!DEF!! A\r\na\r\n!!ENDDEF!!\r\n");
+    AcceptNextFileDialog(Path("defs.be"));
+    Click(window_->btBe);
+    Click(window_->btFeldolg1);
+    QCOMPARE(window_->mmKi->Text(), std::string());
+    QVERIFY(window_->btFeldolg2->isEnabled());
+    Click(window_->btFeldolg2);
+    QVERIFY(window_->btKi->isEnabled());
+    WriteBytes(Path("out.ki"), "old");
+    AcceptNextFileDialog(Path("out.ki"));
+    Click(window_->btKi);
+    QVERIFY(QFileInfo::exists(Path("out.ki")));
+    QCOMPARE(ReadBytes(Path("out.ki")), std::string());
+  }
+
+  void collectingAgainSavesTheCollectedText() {
+    Click(window_->btFeldolg1);
+    Click(window_->btFeldolg2);
+    Click(window_->btFeldolg1);
+    QVERIFY(window_->btKi->isEnabled());
+    AcceptNextFileDialog(Path("out.ki"));
+    Click(window_->btKi);
+    QCOMPARE(ReadBytes(Path("out.ki")), std::string(kCollectedSample));
+  }
+
+  void saveProposesAndOverwritesTheLoadedFile() {
+    QDir(dir_->path()).mkdir(QStringLiteral("sub"));
+    const QString loaded = Path("sub/in.be");
+    WriteBytes(loaded, std::string(kSample));
+    AcceptNextFileDialog(loaded);
+    Click(window_->btBe);
+    Click(window_->btFeldolg1);
+    Click(window_->btFeldolg2);
+
+    SeenDialog save;
+    AcceptNextFileDialog(QString(), &save);  // confirmed as proposed
+    Click(window_->btKi);
+    QCOMPARE(save.proposedName, QStringLiteral("in.be"));
+    QCOMPARE(save.folder, QFileInfo(loaded).absolutePath());
+    QCOMPARE(ReadBytes(loaded), std::string(kExpandedSample));
+
+    // The open dialog starts in the folder of the file it loaded.
+    SeenDialog open;
+    CancelNextFileDialog(&open);
+    SeenBox message;
+    CloseNextMessage(message);
+    Click(window_->btBe);
+    QCOMPARE(open.proposedName, QStringLiteral("in.be"));
+    QCOMPARE(open.folder, QFileInfo(loaded).absolutePath());
+  }
+
+  void cancellingShowsTheMessageAndEmptiesTheName_data() {
+    QTest::addColumn<bool>("saving");
+    QTest::newRow("open dialog") << false;
+    QTest::newRow("save dialog") << true;
+  }
+  void cancellingShowsTheMessageAndEmptiesTheName() {
+    QFETCH(bool, saving);
+    Click(window_->btFeldolg1);
+    Click(window_->btFeldolg2);
+    QPushButton* button = saving ? window_->btKi : window_->btBe;
+    WriteBytes(Path("in.be"), std::string(kSample));
+    AcceptNextFileDialog(Path(saving ? "out.ki" : "in.be"));
+    Click(button);
+    if (!saving) {  // a load takes saving away again
+      Click(window_->btFeldolg1);
+      Click(window_->btFeldolg2);
+    }
+    const std::string input = window_->mmBe->Text();
+    const std::string output = window_->mmKi->Text();
+
+    SeenDialog first;
+    CancelNextFileDialog(&first);
+    SeenBox message;
+    CloseNextMessage(message);
+    Click(button);
+    QCOMPARE(first.proposedName, QString(saving ? "out.ki" : "in.be"));
+    QVERIFY(message.seen);
+    QCOMPARE(message.title, makro::ApplicationTitle());
+    QCOMPARE(message.text, QStringLiteral("A fájlmegnyitás sikertelen."));
+    QCOMPARE(message.icon, QMessageBox::Information);
+    QCOMPARE(message.buttons.size(), 1);
+    QCOMPARE(window_->mmBe->Text(), input);
+    QCOMPARE(window_->mmKi->Text(), output);
+    QVERIFY(window_->btFeldolg2->isEnabled());
+    QVERIFY(window_->btKi->isEnabled());
+
+    SeenDialog second;
+    CancelNextFileDialog(&second);
+    CloseNextMessage(message);
+    Click(button);
+    QCOMPARE(second.proposedName, QString());
+  }
+
+  // The open dialog's name without an extension gets ".be" only when no file
+  // has exactly that name.
+  void loadAppliesTheDefaultExtension_data() {
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QString>("loaded");  // null: the error report names `reported`
+    QTest::addColumn<QString>("reported");
+    QTest::newRow("only probe.be") << QStringList{"probe.be"} << "probe.be" << QString();
+    QTest::newRow("probe and probe.be") << QStringList{"probe", "probe.be"} << "probe" << QString();
+    QTest::newRow("neither") << QStringList{} << QString() << "probe.be";
+  }
+  void loadAppliesTheDefaultExtension() {
+    QFETCH(QStringList, existing);
+    QFETCH(QString, loaded);
+    QFETCH(QString, reported);
+    for (const QString& name : existing)
+      WriteBytes(Path(name), name.toStdString());
+    AcceptNextFileDialog(Path("probe"));
+    SeenBox report;
+    if (loaded.isNull())
+      GoOnFromNextReport(report);
+    Click(window_->btBe);
+    if (loaded.isNull()) {
+      QVERIFY(report.seen);
+      QVERIFY2(report.text.contains(QDir::toNativeSeparators(Path(reported))),
+               qPrintable(report.text));
+      QCOMPARE(window_->mmBe->Text(), std::string(kSample));
+    } else {
+      QCOMPARE(window_->mmBe->Text(), loaded.toStdString() + "\r\n");
+    }
+  }
+
+  void saveAppliesTheDefaultExtension_data() {
+    QTest::addColumn<bool>("outExists");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no file out") << false << "out.ki";
+    QTest::newRow("a file out") << true << "out";
+  }
+  void saveAppliesTheDefaultExtension() {
+    QFETCH(bool, outExists);
+    QFETCH(QString, written);
+    if (outExists)
+      WriteBytes(Path("out"), "old");
+    Click(window_->btFeldolg1);
+    Click(window_->btFeldolg2);
+    AcceptNextFileDialog(Path("out"));
+    Click(window_->btKi);
+    QCOMPARE(ReadBytes(Path(written)), std::string(kExpandedSample));
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{written});
+  }
+
+  void aMissingFileIsReportedAndNothingChanges() {
+    Click(window_->btFeldolg1);
+    Click(window_->btFeldolg2);
+    Click(window_->btFeldolg1);  // collected again: save stays available
+    const std::string input = window_->mmBe->Text();
+
+    AcceptNextFileDialog(Path("missing.be"));
+    SeenBox report;
+    GoOnFromNextReport(report);
+    Click(window_->btBe);
+    QVERIFY(report.seen);
+    QCOMPARE(report.title, makro::ApplicationTitle());
+    QCOMPARE(report.icon, QMessageBox::Critical);
+    QVERIFY2(report.text.contains(QDir::toNativeSeparators(Path("missing.be"))),
+             qPrintable(report.text));
+    QVERIFY2(report.text.contains(QStringLiteral("Nincs ilyen fájl.")), qPrintable(report.text));
+    QCOMPARE(report.buttons, (QStringList{"&Folytatás", "&Befejezés"}));
+    QVERIFY(!report.informativeText.isEmpty());
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+
+    QCOMPARE(window_->mmBe->Text(), input);
+    QVERIFY(window_->btFeldolg2->isEnabled());
+    QVERIFY(window_->btKi->isEnabled());
+    QCOMPARE(window_->Macros().MacroCount(), 1);
+
+    // The save dialog kept its name (none), and every button still works.
+    SeenDialog save;
+    AcceptNextFileDialog(Path("out.ki"), &save);
+    Click(window_->btKi);
+    QCOMPARE(save.proposedName, QString());
+    QCOMPARE(ReadBytes(Path("out.ki")), std::string(kCollectedSample));
+    Click(window_->btFeldolg2);
+    QCOMPARE(window_->mmKi->Text(), std::string(kExpandedSample));
+  }
+
+  void savingIntoAMissingFolderIsReported() {
+    Click(window_->btFeldolg1);
+    Click(window_->btFeldolg2);
+    AcceptNextFileDialog(Path("nowhere/out.ki"));
+    SeenBox report;
+    GoOnFromNextReport(report);
+    Click(window_->btKi);
+    QVERIFY(report.seen);
+    QVERIFY2(report.text.contains(QDir::toNativeSeparators(Path("nowhere/out.ki"))),
+             qPrintable(report.text));
+    QVERIFY(!QFileInfo::exists(Path("nowhere")));
+    QVERIFY(window_->btKi->isEnabled());
+  }
+
+ private:
+  QString Path(const QString& name) const { return dir_->filePath(name); }
+  QString Path(const char* name) const { return Path(QString::fromUtf8(name)); }
+
+  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<TfmMakroFeld> window_;
+};
+
+MAKRO_UI_TEST_MAIN(FileTest)
+#include "file_test.moc"
