@@ -18,7 +18,9 @@
 #include <QStyle>
 
 // std
+#include <memory>
 #include <string>
+#include <string_view>
 
 namespace makro {
 

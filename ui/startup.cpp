@@ -3,7 +3,6 @@
 // Qt
 #include <QFont>
 #include <QLibraryInfo>
-#include <QLocale>
 #include <QScreen>
 #include <QStyle>
 #include <QTranslator>
@@ -11,7 +10,6 @@
 namespace makro {
 
 void PrepareToolkit(QApplication& application) {
-  QLocale::setDefault(QLocale(QLocale::Hungarian, QLocale::Hungary));
   auto* translator = new QTranslator(&application);
   if (translator->load(QStringLiteral("qtbase_hu"),
                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

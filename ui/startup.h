@@ -10,10 +10,10 @@
 namespace makro {
 
 // Installs Qt's Hungarian translation (qtbase_hu from Qt's translations
-// folder) and the Hungarian locale, and substitutes the window's fonts that
-// Debian lacks: "Courier New" by the metric-compatible "Liberation Mono",
-// "Book Antiqua" by its look-alikes "P052" or "TeX Gyre Pagella". Call before
-// any window is created. Without the translation files Qt speaks English.
+// folder) and substitutes the window's fonts that Debian lacks: "Courier New"
+// by the metric-compatible "Liberation Mono", "Book Antiqua" by its look-alikes
+// "P052" or "TeX Gyre Pagella". Call before any window is created. Without the
+// translation files Qt speaks English.
 void PrepareToolkit(QApplication& application);
 
 // Shows `window` centred on the desktop of its screen.

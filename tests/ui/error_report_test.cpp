@@ -34,8 +34,11 @@ class ErrorReportTest : public QObject {
     QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
     QCOMPARE(helper.exitCode(), 0);
     QCOMPARE(output.count(QStringLiteral("report: ")), reports);
-    if (reports > 0)
+    if (reports > 0) {
+      // The caption is the program file's name.
+      QVERIFY2(output.contains(QStringLiteral("title: report_helper\n")), qPrintable(output));
       QVERIFY2(output.contains(QDir::toNativeSeparators(missing)), qPrintable(output));
+    }
     QVERIFY2(!output.contains(QStringLiteral("still running")), qPrintable(output));
     QCOMPARE(output.contains(QStringLiteral("loop ended with 0")), loopEnds);
   }

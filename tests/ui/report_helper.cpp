@@ -23,7 +23,8 @@ using namespace makro::testing;
 namespace {
 
 void Answer(QMessageBox& report, const QString& mode) {
-  std::printf("report: %s\n", qPrintable(report.text()));
+  std::printf("title: %s\nreport: %s\n", qPrintable(report.windowTitle()),
+              qPrintable(report.text()));
   std::fflush(stdout);
   if (mode == QLatin1String("escape")) {
     QTest::keyClick(&report, Qt::Key_Escape);
