@@ -189,6 +189,24 @@ Difference CompareExpansion(const std::string& step, const std::string text, con
   return comparePasses();
 }
 
+// ExpandMacro on its own, for the macro of row 1: the one pass that
+// ExpandAllMacros runs first, through the public routine.
+Difference CompareSinglePass(const std::string& step, const std::string& text, const Sides& sides) {
+  if (sides.reference.MacroCount == 0) {
+    return std::nullopt;
+  }
+  const std::string& name = sides.reference.rows[1][kNameColumn];
+  std::string referenceText = text;
+  std::string expected;
+  if (!reference::ExpandMacro(referenceText, sides.reference, name, expected, kMaxExpandedBytes)) {
+    return std::nullopt;  // past the bound, which only ExpandAllMacros can enforce
+  }
+  std::string engineText = text;
+  std::string result = "stale";
+  ExpandMacro(engineText, sides.engine, name, result);
+  return Differs(step + " for " + Escape(name), result, expected);
+}
+
 // SplitWord, string and view form, from the front of `text` to its end.
 Difference CompareSplitting(const std::string& text, std::vector<std::string>& words) {
   std::string engineS = text;
@@ -294,6 +312,9 @@ Difference CompareProcessing(const std::vector<std::string>& texts) {
     std::string rest, expanded;
     bool finished = false;
     if (auto d = CompareCollection("collection" + of, texts[i], sides, rest)) {
+      return d;
+    }
+    if (auto d = CompareSinglePass("single pass over the rest" + of, rest, sides)) {
       return d;
     }
     if (auto d = CompareExpansion("expansion of the rest" + of, rest, sides, expanded, finished)) {
