@@ -132,17 +132,17 @@ Difference CompareExpansion(const std::string& step, const std::string text, con
                   Escape(name) + " after pass " + std::to_string(expected);
     }
   };
-  auto comparePasses = [&]() -> Difference {
+  auto comparePasses = [&](const std::string& form) -> Difference {
     if (!wrongPass.empty()) {
-      return step + ": " + wrongPass;
+      return form + ": " + wrongPass;
     }
     const auto count = static_cast<std::int64_t>(referencePasses.size());
-    if (auto d = Differs(step + ": number of passes",
+    if (auto d = Differs(form + ": number of passes",
                          static_cast<std::int64_t>(enginePasses.size()), count)) {
       return d;
     }
     for (std::size_t i = 0; i < referencePasses.size(); ++i) {
-      if (auto d = Differs(step + ": pass " + std::to_string(i + 1) + " output", enginePasses[i],
+      if (auto d = Differs(form + ": pass " + std::to_string(i + 1) + " output", enginePasses[i],
                            referencePasses[i])) {
         return d;
       }
@@ -150,30 +150,39 @@ Difference CompareExpansion(const std::string& step, const std::string text, con
     return std::nullopt;
   };
 
+  // The bounded forms, with a result of its own and in place.
   ExpansionLimits limits;
   limits.maxTextBytes = kMaxExpandedBytes;
-  std::string boundedText = text;
-  std::string boundedResult;
-  const ExpansionOutcome outcome =
-      ExpandAllMacros(boundedText, sides.engine, boundedResult, listener, limits);
-  if (!finished) {
-    if (outcome != ExpansionOutcome::kTooLarge) {
-      return step + ": the reference grew past " + std::to_string(kMaxExpandedBytes) +
-             " bytes, the engine did not report kTooLarge";
+  for (const bool inPlace : {false, true}) {
+    const std::string form = step + (inPlace ? ", in place" : ", bounded");
+    enginePasses.clear();
+    std::string boundedText = text;
+    std::string boundedResult;
+    const ExpansionOutcome outcome =
+        inPlace ? ExpandAllMacrosInPlace(boundedText, sides.engine, listener, limits)
+                : ExpandAllMacros(boundedText, sides.engine, boundedResult, listener, limits);
+    if (!finished) {
+      if (outcome != ExpansionOutcome::kTooLarge) {
+        return form + ": the reference grew past " + std::to_string(kMaxExpandedBytes) +
+               " bytes, the engine did not report kTooLarge";
+      }
+      if (auto d = Differs(form + ": result after a stop", boundedResult, "")) {
+        return d;
+      }
+    } else {
+      if (outcome != ExpansionOutcome::kDone) {
+        return form + ": the engine stopped within the bound, the reference did not";
+      }
+      if (auto d = Differs(form + ": result", inPlace ? boundedText : boundedResult, result)) {
+        return d;
+      }
     }
-    if (auto d = Differs(step + ": result after a stop", boundedResult, "")) {
+    if (auto d = comparePasses(form)) {
       return d;
     }
-    return comparePasses();
   }
-  if (outcome != ExpansionOutcome::kDone) {
-    return step + ": the engine stopped within the bound, the reference did not";
-  }
-  if (auto d = Differs(step + ": bounded result", boundedResult, result)) {
-    return d;
-  }
-  if (auto d = comparePasses()) {
-    return d;
+  if (!finished) {
+    return std::nullopt;
   }
 
   enginePasses.clear();
@@ -186,7 +195,7 @@ Difference CompareExpansion(const std::string& step, const std::string text, con
   if (auto d = Differs(step + ": text after the expansion", engineText, engineResult)) {
     return d;
   }
-  return comparePasses();
+  return comparePasses(step);
 }
 
 // ExpandMacro on its own, for the macro of row 1: the one pass that

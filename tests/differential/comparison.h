@@ -21,8 +21,10 @@ inline constexpr std::size_t kMaxExpandedBytes = std::size_t{1} << 14;
 // rest; then the window's road (the text shaped by the line rule, collected,
 // the rest shaped, expanded, shaped, and expanded once more). After every
 // step it compares the rest, MacroCount, every cell of every row (leftover
-// rows included), each pass's output and the final text. Returns a
-// description of the first difference, or nothing when the two agree.
+// rows included), FindMacro of every name shown, a single ExpandMacro pass,
+// and, for ExpandAllMacros plain, bounded and in place, each pass's output
+// and the final text or the stop at kMaxExpandedBytes. Returns a description
+// of the first difference, or nothing when the two agree.
 [[nodiscard]] std::optional<std::string> CompareProcessing(const std::vector<std::string>& texts);
 
 // Compares SplitWord (both forms, word by word through the whole text) and,
