@@ -4,6 +4,7 @@
 
 // ui
 #include "busy_cursor.h"
+#include "error_report.h"
 #include "file_dialogs.h"
 #include "macro_grid.h"
 #include "message_box.h"
@@ -18,6 +19,7 @@
 #include <QStyle>
 
 // std
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -68,12 +70,13 @@ TfmMakroFeld::TfmMakroFeld(QWidget* parent)
   ShowMacroTable(*sgMakrok, tableModel_);
 
   connect(bbVege, &QPushButton::clicked, this, &QWidget::close);
-  connect(btFeldolg1, &QPushButton::clicked, this, &TfmMakroFeld::btFeldolg1Click);
-  connect(btFeldolg2, &QPushButton::clicked, this, &TfmMakroFeld::btFeldolg2Click);
-  connect(mmBe, &QPlainTextEdit::textChanged, this, &TfmMakroFeld::mmBeChange);
-  connect(btBe, &QPushButton::clicked, this, &TfmMakroFeld::btBeClick);
-  connect(btKi, &QPushButton::clicked, this, &TfmMakroFeld::btKiClick);
-  connect(btMakroSema, &QPushButton::clicked, this, &TfmMakroFeld::btMakroSemaClick);
+  connect(btFeldolg1, &QPushButton::clicked, this, [this] { Run(&TfmMakroFeld::btFeldolg1Click); });
+  connect(btFeldolg2, &QPushButton::clicked, this, [this] { Run(&TfmMakroFeld::btFeldolg2Click); });
+  connect(mmBe, &QPlainTextEdit::textChanged, this, [this] { Run(&TfmMakroFeld::mmBeChange); });
+  connect(btBe, &QPushButton::clicked, this, [this] { Run(&TfmMakroFeld::btBeClick); });
+  connect(btKi, &QPushButton::clicked, this, [this] { Run(&TfmMakroFeld::btKiClick); });
+  connect(btMakroSema, &QPushButton::clicked, this,
+          [this] { Run(&TfmMakroFeld::btMakroSemaClick); });
 
   mmBe->setFocus();
   fmMakroFeld = this;
@@ -82,6 +85,14 @@ TfmMakroFeld::TfmMakroFeld(QWidget* parent)
 TfmMakroFeld::~TfmMakroFeld() {
   if (fmMakroFeld == this)
     fmMakroFeld = nullptr;
+}
+
+void TfmMakroFeld::Run(void (TfmMakroFeld::*handler)()) {
+  try {
+    (this->*handler)();
+  } catch (...) {
+    ReportError(std::current_exception());
+  }
 }
 
 void TfmMakroFeld::btFeldolg1Click() {

@@ -4,7 +4,9 @@
 // calls of what remains ("Makró&szűrés") and saves the result ("Fájl&ba").
 //
 // The layout, captions, fonts, tab order and initial contents live in the
-// form FoAblak.ui; this class binds the handlers and owns the macro table.
+// form FoAblak.ui; this class binds the handlers and owns the macro table. An
+// error that escapes a handler (a file that cannot be read or written) shows
+// the error report, which lets the user go on or end the program.
 #pragma once
 
 // ui
@@ -86,6 +88,10 @@ class TfmMakroFeld : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // Runs `handler` for a control's event. An error that escapes it goes to
+  // the error report right here, before it could pass through Qt's code.
+  void Run(void (TfmMakroFeld::*handler)());
+
   MacroTable macroTable_;
   MacroTableModel tableModel_;
 };

@@ -1,6 +1,6 @@
 // The application object of makrofeld: Qt's application whose event delivery
-// catches every error that escapes a handler and shows the default error
-// report, as Qt's own event loop does not.
+// hands every error that escapes it to the default error report, since Qt's
+// own event loop catches nothing.
 #pragma once
 
 // Qt
@@ -14,17 +14,15 @@ class MakroApplication : public QApplication {
  public:
   MakroApplication(int& argc, char** argv);
 
-  // Delivers `event` like QApplication. An error that escapes the delivery is
-  // shown in the error report; when the user goes on, the event counts as
-  // handled (its handler ran, and failed) and the loop takes the next one. Ending from the report,
-  // closing it without going on, or an error while a report is shown ends the program at once with
-  // exit code 0.
+  // Delivers `event` like QApplication. An error that escapes the delivery
+  // goes to ReportError; when the user goes on, the event counts as handled
+  // and the loop takes the next one.
+  //
+  // The window's handlers report their own errors (TfmMakroFeld), so that no
+  // error passes through Qt's libraries, which are built without exception
+  // support and skip their own cleanups when one does; this catches the
+  // rest, such as an exhausted memory while a box takes a key.
   bool notify(QObject* receiver, QEvent* event) override;
-
- private:
-  void Report(const std::exception_ptr& error);
-
-  bool reporting_ = false;
 };
 
 }  // namespace makro

@@ -8,10 +8,15 @@
 #include <QPushButton>
 
 // std
+#include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <stdexcept>
 
 namespace makro {
+namespace {
+
+bool reporting = false;
 
 QString ErrorMessage(const std::exception_ptr& error) {
   try {
@@ -25,7 +30,8 @@ QString ErrorMessage(const std::exception_ptr& error) {
   }
 }
 
-ReportChoice ShowErrorReport(const QString& message) {
+// True when the user chose to go on.
+bool AskToGoOn(const QString& message) {
   QMessageBox box(QMessageBox::Critical, ApplicationTitle(), message);
   box.setInformativeText(QStringLiteral("Folytatja a program futását, vagy befejezi a programot?"));
   QPushButton* goOn = box.addButton(QStringLiteral("&Folytatás"), QMessageBox::AcceptRole);
@@ -33,7 +39,26 @@ ReportChoice ShowErrorReport(const QString& message) {
   box.setDefaultButton(goOn);
   box.setEscapeButton(end);
   box.exec();
-  return box.clickedButton() == goOn ? ReportChoice::kGoOn : ReportChoice::kEnd;
+  return box.clickedButton() == goOn;
+}
+
+// Ends the process without unwinding a stack that an error has left
+// half-done; nothing the program holds needs finishing.
+[[noreturn]] void EndAtOnce() {
+  std::fflush(nullptr);
+  std::_Exit(EXIT_SUCCESS);
+}
+
+}  // namespace
+
+void ReportError(const std::exception_ptr& error) {
+  if (reporting)
+    EndAtOnce();
+  reporting = true;
+  const bool goOn = AskToGoOn(ErrorMessage(error));
+  reporting = false;
+  if (!goOn)
+    EndAtOnce();
 }
 
 }  // namespace makro

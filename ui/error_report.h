@@ -2,25 +2,17 @@
 // handler.
 #pragma once
 
-// Qt
-#include <QString>
-
 // std
 #include <exception>
 
 namespace makro {
 
-// What the user chose in the report.
-enum class ReportChoice { kGoOn, kEnd };
-
-// The Hungarian message for the error `error` holds: a FileError's own
-// message, a note on exhausted memory, or the error's text.
-[[nodiscard]] QString ErrorMessage(const std::exception_ptr& error);
-
-// Shows `message` in a modal box with the application's title and the error
-// symbol, asks whether to go on or to end the program, and returns the
-// answer. Only the "go on" button goes on: ending, Esc and the close box all
-// answer kEnd.
-[[nodiscard]] ReportChoice ShowErrorReport(const QString& message);
+// Shows the error `error` holds in a modal box with the application's title,
+// the error symbol, its Hungarian message (a FileError's own, which names the
+// file; a note on exhausted memory; or the error's text) and the question
+// whether to go on or to end the program. Returns when the user goes on.
+// Ending, Esc and the close box end the program at once with exit code 0, and
+// so does an error reported while a report is showing, without a second one.
+void ReportError(const std::exception_ptr& error);
 
 }  // namespace makro
