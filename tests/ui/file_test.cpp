@@ -132,6 +132,7 @@ class FileTest : public QObject {
   void saveProposesAndOverwritesTheLoadedFile() {
     QDir(dir_->path()).mkdir(QStringLiteral("sub"));
     const QString loaded = Path("sub/in.be");
+    const QString workingFolder = QDir::currentPath();
     WriteBytes(loaded, std::string(kSample));
     AcceptNextFileDialog(loaded);
     Click(window_->btBe);
@@ -153,6 +154,7 @@ class FileTest : public QObject {
     Click(window_->btBe);
     QCOMPARE(open.proposedName, QStringLiteral("in.be"));
     QCOMPARE(open.folder, QFileInfo(loaded).absolutePath());
+    QCOMPARE(QDir::currentPath(), workingFolder);  // the dialogs never change it
   }
 
   void cancellingShowsTheMessageAndEmptiesTheName_data() {
