@@ -44,15 +44,16 @@ struct SeenBox {
   QStringList buttons;
 };
 
-// The next file dialog: its title and proposed name and folder are recorded in
-// `seen` (when given), then `name` is typed into its name field and its
-// accept button clicked.
+// What a file dialog showed as it opened.
 struct SeenDialog {
   bool seen = false;
   QString title;
   QString proposedName;
   QString folder;
 };
+
+// The next file dialog is recorded in `seen` (when given); then `name`, unless
+// it is null, is typed into its name field, and its accept button is clicked.
 void AcceptNextFileDialog(const QString& name, SeenDialog* seen = nullptr);
 
 // The next file dialog is cancelled with its Cancel button.
@@ -82,7 +83,7 @@ inline constexpr std::string_view kSample =
 }  // namespace makro::testing
 
 // A test main that makes the application object the program makes, with its
-// error report, Hungarian texts and font stand-ins, and runs `TestClass`.
+// Hungarian texts and font stand-ins, and runs `TestClass`.
 #define MAKRO_UI_TEST_MAIN(TestClass)                \
   int main(int argc, char* argv[]) {                 \
     makro::MakroApplication application(argc, argv); \
