@@ -56,7 +56,7 @@ void DefineMacro(MacroTable& table, std::string_view header) {
   SplitWord(header, word, seps);
   if (word.empty())
     SplitWord(header, word, seps);
-  table.SetCell(kNameColumn, row, std::string(word));
+  table.SetCell(kNameColumn, row, word);
   std::string params;
   std::int32_t count = 0;
   while (!header.empty()) {
@@ -65,14 +65,14 @@ void DefineMacro(MacroTable& table, std::string_view header) {
     params.append(word);
     params.push_back(' ');
   }
-  table.SetCell(kParamsColumn, row, std::move(params));
+  table.SetCell(kParamsColumn, row, params);
   table.SetCell(kParamCountColumn, row, std::to_string(count));
 }
 
 void StoreMacroBody(MacroTable& table, std::string_view body) {
   if (body.ends_with(kLineEnd))
     body.remove_suffix(kLineEnd.size());
-  table.SetCell(kBodyColumn, table.MacroCount(), std::string(body));
+  table.SetCell(kBodyColumn, table.MacroCount(), body);
 }
 
 }  // namespace makro

@@ -8,9 +8,9 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace makro {
 
@@ -43,7 +43,9 @@ class MacroTable {
   // cell is written or its row discarded.
   [[nodiscard]] std::string_view Cell(int column, std::int32_t row) const;
 
-  void SetCell(int column, std::int32_t row, std::string text);
+  // Writes `text` into a cell. A row's cells may hold up to 4 GiB - 1 bytes
+  // together; a longer text throws std::length_error and changes nothing.
+  void SetCell(int column, std::int32_t row, std::string_view text);
 
   // The number of macros in effect: rows 1 to MacroCount().
   [[nodiscard]] std::int32_t MacroCount() const { return macro_count_; }
@@ -57,8 +59,16 @@ class MacroTable {
   std::int32_t AddMacroRow();
 
  private:
-  using Row = std::array<std::string, kMacroColumnCount>;
-  std::vector<Row> rows_;
+  // A row's five cells back to back in one string, with where each of the
+  // first four ends: a table of a million short macros then takes a third of
+  // the memory of five strings a row. A deque grows without moving rows, so
+  // it never holds the table twice.
+  struct Row {
+    std::string cells;
+    std::array<std::uint32_t, kMacroColumnCount - 1> ends{};
+  };
+  static Row MakeRow(const std::array<std::string_view, kMacroColumnCount>& cells);
+  std::deque<Row> rows_;
   std::int32_t macro_count_ = 0;
 };
 
