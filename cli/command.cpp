@@ -103,9 +103,7 @@ int Run(const Options& options) {
   return kExitSuccess;
 }
 
-}  // namespace
-
-int RunCommand(const QStringList& arguments) {
+int RunCommandLine(const QStringList& arguments) {
   const CommandLine line = ParseCommandLine(arguments);
   switch (line.request) {
     case Request::kRun:
@@ -117,6 +115,20 @@ int RunCommand(const QStringList& arguments) {
       return Fail(line.text);
   }
   return Run(line.options);
+}
+
+}  // namespace
+
+int RunCommand(const QStringList& arguments) {
+  // The engine reports nothing, but a text too long for this machine's
+  // memory ends the run with a message rather than a crash.
+  try {
+    return RunCommandLine(arguments);
+  } catch (const std::bad_alloc&) {
+    return Fail(QStringLiteral("elfogyott a memória: a szöveg túl hosszú ehhez a géphez"));
+  } catch (const std::length_error&) {
+    return Fail(QStringLiteral("a szöveg túl hosszú: egy szöveg vagy makrósor túllépi a korlátot"));
+  }
 }
 
 }  // namespace makro::cli

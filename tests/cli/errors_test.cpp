@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <QDir>
 #include <QRegularExpression>
@@ -132,6 +133,28 @@ TEST(MakroErrors, RunawayExpansionStopsWithExitStatus3) {
   EXPECT_NE(run.err.find("256 MiB"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "not one line: " << run.err;
   EXPECT_EQ(ReadBytes(out), "earlier output\r\n");
+}
+
+TEST(MakroErrors, MemoryExhaustionIsAnErrorNotACrash) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#endif
+  // The runaway text again, now with far less memory than its bound: the
+  // expansion's allocation fails before the bound is reached.
+  std::string input;
+  for (int i = 0; i < 40; ++i)
+    input.append("!!DEF!! R\r\n!!R!!!!R!!\r\n!!ENDDEF!!\r\n");
+  input.append("!!R!!\r\n");
+  const RunOutcome run = RunMakro({}, input, [](QProcess& process) {
+    process.setChildProcessModifier([] {
+      const rlimit limit{200u << 20, 200u << 20};
+      ::setrlimit(RLIMIT_AS, &limit);
+    });
+  });
+  EXPECT_TRUE(run.exitedNormally);
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("mem\xC3\xB3ria"), std::string::npos) << run.err;
 }
 
 }  // namespace
