@@ -220,10 +220,12 @@ bool ExpandMacro(std::string& text, const MacroTable& table, std::string name, s
   const std::string pattern = "!!" + name + "!!";
   result = "";
   Pos cursor = 1;
+  bool expanding = false;  // a call was found: the pass builds a new text
   while (cursor <= Length(text)) {
     const Pos f = FindPattern(text, cursor, pattern);
+    expanding = expanding || f <= Length(text);
     result += Substring(text, cursor, f - cursor);
-    if (result.size() > maxResultBytes) {
+    if (expanding && result.size() > maxResultBytes) {
       return false;
     }
     if (f > Length(text)) {

@@ -82,8 +82,10 @@ void DefineMacro(MacroTable& table, std::string header);
 void StoreMacroBody(MacroTable& table, std::string body);
 
 // One expansion pass for the macro `name` over the working text `text`.
-// Not part of the rules, only a guard for tests: the pass gives up, returning
-// false, as soon as `result` holds more than `maxResultBytes` bytes.
+// Not part of the rules, only a guard for tests: a pass that finds a call
+// gives up, returning false, as soon as `result` holds more than
+// `maxResultBytes` bytes. A pass without calls only copies the text, however
+// long it is.
 bool ExpandMacro(std::string& text, const MacroTable& table, std::string name, std::string& result,
                  std::size_t maxResultBytes);
 
