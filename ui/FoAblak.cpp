@@ -5,10 +5,14 @@
 // ui
 #include "busy_cursor.h"
 #include "error_report.h"
+#include "expansion_progress.h"
 #include "file_dialogs.h"
 #include "macro_grid.h"
 #include "message_box.h"
 #include "text_file.h"
+
+// common
+#include "expansion_limit.h"
 
 // engine
 #include "macro_collection.h"
@@ -19,6 +23,7 @@
 #include <QStyle>
 
 // std
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <string>
@@ -72,7 +77,9 @@ TfmMakroFeld::TfmMakroFeld(QWidget* parent)
   connect(bbVege, &QPushButton::clicked, this, &QWidget::close);
   connect(btFeldolg1, &QPushButton::clicked, this, [this] { Run(&TfmMakroFeld::btFeldolg1Click); });
   connect(btFeldolg2, &QPushButton::clicked, this, [this] { Run(&TfmMakroFeld::btFeldolg2Click); });
-  connect(mmBe, &QPlainTextEdit::textChanged, this, [this] { Run(&TfmMakroFeld::mmBeChange); });
+  // The handlers that replace mmBe's text rely on this running inside them,
+  // so it bypasses Run; it cannot fail.
+  connect(mmBe, &QPlainTextEdit::textChanged, this, &TfmMakroFeld::mmBeChange);
   connect(btBe, &QPushButton::clicked, this, [this] { Run(&TfmMakroFeld::btBeClick); });
   connect(btKi, &QPushButton::clicked, this, [this] { Run(&TfmMakroFeld::btKiClick); });
   connect(btMakroSema, &QPushButton::clicked, this,
@@ -88,11 +95,15 @@ TfmMakroFeld::~TfmMakroFeld() {
 }
 
 void TfmMakroFeld::Run(void (TfmMakroFeld::*handler)()) {
+  if (handlerRunning_)
+    return;
+  handlerRunning_ = true;
   try {
     (this->*handler)();
   } catch (...) {
     ReportError(std::current_exception());
   }
+  handlerRunning_ = false;
 }
 
 void TfmMakroFeld::btFeldolg1Click() {
@@ -109,12 +120,31 @@ void TfmMakroFeld::btFeldolg1Click() {
 }
 
 void TfmMakroFeld::btFeldolg2Click() {
-  BusyCursor busy;
-  std::string text = mmKi->Text();
-  std::string result;
-  ExpandAllMacros(text, macroTable_, result);
-  mmKi->SetText(result);
-  btKi->setEnabled(true);
+  ExpansionOutcome outcome = ExpansionOutcome::kDone;
+  {
+    BusyCursor busy;
+    std::string text = mmKi->Text();
+    {
+      ExpansionProgress progress(this);
+      const ExpansionLimits limits{kMaxExpandedTextBytes,
+                                   [&progress](std::int32_t passesDone, std::int32_t passCount) {
+                                     return progress.KeepGoing(passesDone, passCount);
+                                   }};
+      outcome = ExpandAllMacrosInPlace(text, macroTable_, {}, limits);
+    }
+    if (outcome == ExpansionOutcome::kDone) {
+      mmKi->SetText(text);
+      btKi->setEnabled(true);
+    }
+  }
+  // Shown once the progress is gone and the text released.
+  if (outcome == ExpansionOutcome::kTooLarge) {
+    ShowErrorMessage(this,
+                     QStringLiteral("A kifejtés leállt: a szöveg nagyobb lett volna %1 MiB-nál.")
+                         .arg(kMaxExpandedTextBytes >> 20),
+                     QStringLiteral("Valószínűleg egy makró önmagát hívja. "
+                                    "A kifejtett szöveg nem változott."));
+  }
 }
 
 void TfmMakroFeld::mmBeChange() {

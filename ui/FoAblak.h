@@ -68,7 +68,11 @@ class TfmMakroFeld : public QWidget {
   // Collection: MacroCount to 0, mmBe collected into the table, the rest into
   // mmKi; enables btFeldolg2, btKi keeps its state.
   void btFeldolg1Click();
-  // Expansion of mmKi in place; enables btKi.
+  // Expansion of mmKi in place, bounded by kMaxExpandedTextBytes; enables
+  // btKi. After kProgressDelay a window-modal dialog shows the passes done and
+  // can cancel. A text that would pass the bound (a macro that calls itself)
+  // gets an error box instead; then, as after cancelling, mmKi and the buttons
+  // stay as they were.
   void btFeldolg2Click();
   // Any change of mmBe: disables btFeldolg2 and btKi.
   void mmBeChange();
@@ -88,10 +92,14 @@ class TfmMakroFeld : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  // Runs `handler` for a control's event. An error that escapes it goes to
-  // the error report right here, before it could pass through Qt's code.
+  // Runs `handler` for a button's click. An error that escapes it goes to the
+  // error report right here, before it could pass through Qt's code. A click
+  // that arrives while a handler runs (from the events a dialog or the
+  // expansion's progress processes, such as an accelerator's delayed click)
+  // is dropped: no handler ever starts inside another.
   void Run(void (TfmMakroFeld::*handler)());
 
+  bool handlerRunning_ = false;
   MacroTable macroTable_;
   MacroTableModel tableModel_;
 };

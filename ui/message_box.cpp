@@ -15,4 +15,10 @@ void ShowMessage(QWidget* parent, const QString& text) {
   box.exec();
 }
 
+void ShowErrorMessage(QWidget* parent, const QString& text, const QString& detail) {
+  QMessageBox box(QMessageBox::Critical, ApplicationTitle(), text, QMessageBox::Ok, parent);
+  box.setInformativeText(detail);
+  box.exec();
+}
+
 }  // namespace makro

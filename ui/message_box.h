@@ -16,4 +16,10 @@ namespace makro {
 // information symbol and one OK button; returns when the user closes it.
 void ShowMessage(QWidget* parent, const QString& text);
 
+// Shows `text`, with `detail` below it, in a modal box over `parent` with the
+// application's title, the error symbol and one OK button; returns when the
+// user closes it. For a failure the user caused and can mend; the program
+// goes on.
+void ShowErrorMessage(QWidget* parent, const QString& text, const QString& detail);
+
 }  // namespace makro

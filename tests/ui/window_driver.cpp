@@ -161,6 +161,19 @@ void GoOnFromNextReport(SeenBox& seen) {
             });
 }
 
+void CloseNextErrorMessage(SeenBox& seen) {
+  WhenModal(
+      [](QWidget* w) {
+        return IsBoxWithIcon(w, QMessageBox::Critical) &&
+               qobject_cast<QMessageBox*>(w)->button(QMessageBox::Ok) != nullptr;
+      },
+      [&seen](QWidget* w) {
+        auto& box = *qobject_cast<QMessageBox*>(w);
+        Record(box, seen);
+        Click(box.button(QMessageBox::Ok));
+      });
+}
+
 std::string ReadBytes(const QString& fileName) {
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly))

@@ -66,6 +66,10 @@ void CloseNextMessage(SeenBox& seen);
 // "go on" button.
 void GoOnFromNextReport(SeenBox& seen);
 
+// The next box with the error symbol and an OK button (an error the user can
+// mend, no report) is recorded and closed with OK.
+void CloseNextErrorMessage(SeenBox& seen);
+
 // The bytes of a file; empty when it cannot be read.
 [[nodiscard]] std::string ReadBytes(const QString& fileName);
 
