@@ -3,6 +3,10 @@
 // Qt
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
+
+// std
+#include <cerrno>
 
 namespace makro {
 namespace {
@@ -29,6 +33,8 @@ FileError FileOpenError(const QString& fileName) {
     reason = QStringLiteral("Ez a név egy mappáé, nem fájlé.");
   else if (!file.exists())
     reason = QStringLiteral("Nincs ilyen fájl.");
+  else if (!file.isFile())
+    reason = QStringLiteral("Ez nem közönséges fájl, hanem eszköz vagy csővezeték.");
   else if (!file.isReadable())
     reason = QStringLiteral("Nincs jog a fájl olvasására.");
   return WithReason(QStringLiteral("A fájl nem nyitható meg olvasásra:\n%1"), fileName, reason);
@@ -51,12 +57,25 @@ FileError FileCreateError(const QString& fileName) {
     reason = QStringLiteral("Nincs jog a mappába írni.");
   else if (file.exists() && !file.isWritable())
     reason = QStringLiteral("Nincs jog a fájl írására.");
+  else if (file.exists() && !file.isFile())
+    reason =
+        QStringLiteral("Ez nem közönséges fájl, hanem eszköz vagy csővezeték, és most nem írható.");
   return WithReason(QStringLiteral("A fájl nem hozható létre:\n%1"), fileName, reason);
 }
 
-FileError FileWriteError(const QString& fileName) {
+FileError FileWriteError(const QString& fileName, int systemError) {
+  QStringList reasons;
+  if (systemError == ENOSPC || systemError == EDQUOT)
+    reasons << QStringLiteral("Nincs több szabad hely a lemezen vagy az eszközön.");
+  else if (systemError == EFBIG)
+    reasons << QStringLiteral("A fájl nagyobb lett volna, mint amekkorát a rendszer megenged.");
+  const QFileInfo file(fileName);
+  if (file.isFile())
+    reasons << QStringLiteral("A fájl korábbi tartalma változatlan maradt.");
+  else if (!file.exists())
+    reasons << QStringLiteral("A fájl nem jött létre.");
   return WithReason(QStringLiteral("A fájl írása nem sikerült:\n%1"), fileName,
-                    QStringLiteral("A fájl korábbi tartalma változatlan maradt."));
+                    reasons.join(QLatin1Char('\n')));
 }
 
 }  // namespace makro

@@ -104,9 +104,10 @@ void WhenModal(std::function<bool(QWidget*)> match, std::function<void(QWidget*)
   Poll();
 }
 
-void AcceptNextFileDialog(const QString& name, SeenDialog* seen) {
+void AcceptNextFileDialog(const QString& name, SeenDialog* seen,
+                          std::function<void()> onConfirmed) {
   WhenModal([](QWidget* w) { return AsFileDialog(w) != nullptr; },
-            [name, seen](QWidget* w) {
+            [name, seen, onConfirmed](QWidget* w) {
               QFileDialog& dialog = *AsFileDialog(w);
               Record(dialog, seen);
               if (!name.isNull()) {
@@ -121,6 +122,13 @@ void AcceptNextFileDialog(const QString& name, SeenDialog* seen) {
                 if (!nameField->hasFocus())
                   qWarning("the file dialog's name field did not get the focus");
                 nameField->setText(name);
+              }
+              if (onConfirmed) {
+                auto once = std::make_shared<QMetaObject::Connection>();
+                *once = QObject::connect(&dialog, &QDialog::accepted, [once, onConfirmed] {
+                  QObject::disconnect(*once);
+                  onConfirmed();
+                });
               }
               const auto which = dialog.acceptMode() == QFileDialog::AcceptOpen
                                      ? QDialogButtonBox::Open

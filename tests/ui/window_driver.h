@@ -54,7 +54,11 @@ struct SeenDialog {
 
 // The next file dialog is recorded in `seen` (when given); then `name`, unless
 // it is null, is typed into its name field, and its accept button is clicked.
-void AcceptNextFileDialog(const QString& name, SeenDialog* seen = nullptr);
+// `onConfirmed` (when given) runs once the dialog has taken the name, before
+// the handler gets it: what changes there changes between the dialog and the
+// handler's use of the file.
+void AcceptNextFileDialog(const QString& name, SeenDialog* seen = nullptr,
+                          std::function<void()> onConfirmed = {});
 
 // The next file dialog is cancelled with its Cancel button.
 void CancelNextFileDialog(SeenDialog* seen = nullptr);
