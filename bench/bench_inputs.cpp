@@ -2,10 +2,15 @@
 
 #include <optional>
 
+#include "heap_policy.h"
 #include "macro_collection.h"
 
 namespace makro::bench {
 namespace {
+
+// The benchmarks hold their texts under the same heap policy as makro and
+// the window, so a run measures the engine rather than fresh page faults.
+[[maybe_unused]] const bool kHeapPolicySet = (KeepLongTextsInHeap(), true);
 
 // One cached value and the shape and size it was made for.
 template <typename Value>

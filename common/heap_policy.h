@@ -1,0 +1,14 @@
+// How the C library's heap serves the few long texts a run holds.
+#pragma once
+
+namespace makro {
+
+// Makes buffers of any size come from the heap and stay there when freed,
+// so the next long text reuses the pages of the last instead of faulting in
+// fresh ones (by default each one is mapped anew and unmapped when freed).
+// A run holds a long text in a few buffers of about its size, one after the
+// other, so this costs no memory and saves tens of thousands of page faults
+// on a text of 64 MiB. Call it first thing in main; a no-op off glibc.
+void KeepLongTextsInHeap();
+
+}  // namespace makro
