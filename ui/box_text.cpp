@@ -33,26 +33,42 @@ bool IsLoneCr(const QTextDocument& document, int position) {
 
 // The bytes of document positions `from` to `to`, whose raw text is `raw`.
 std::string BytesBetween(const QTextDocument& document, const QString& raw, int from, int to) {
+  const QStringView view = QStringView(raw).sliced(from, to - from);
+  // One conversion for the whole range (a separator becomes an unmappable
+  // "?"), then the lines copied between the separators: converting line by
+  // line costs a string for every line.
+  const std::string encoded = EncodeCp1250(view);
   std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(to - from) + 16);
-  const QStringView view(raw);
-  int lineStart = from;
-  for (int i = from; i < to; ++i) {
-    const char16_t c = view[i].unicode();
-    if (c != kParagraphSeparator && c != kLineSeparator)
-      continue;
-    bytes.append(EncodeCp1250(view.sliced(lineStart, i - lineStart)));
-    if (c == kParagraphSeparator)
-      bytes.append("\r\n");
-    else
-      bytes.push_back(IsLoneCr(document, i) ? '\r' : '\n');
-    lineStart = i + 1;
+  bytes.reserve(encoded.size() + static_cast<std::size_t>(document.blockCount()));
+  const char16_t* const chars = view.utf16();
+  const qsizetype size = view.size();
+  std::size_t lineStart = 0;
+  std::size_t at = 0;  // in `encoded`, where chars[i] went
+  for (qsizetype i = 0; i < size; ++i, ++at) {
+    const char16_t c = chars[i];
+    if (c == kParagraphSeparator || c == kLineSeparator) {
+      bytes.append(encoded, lineStart, at - lineStart);
+      if (c == kParagraphSeparator)
+        bytes.append("\r\n");
+      else
+        bytes.push_back(IsLoneCr(document, from + static_cast<int>(i)) ? '\r' : '\n');
+      lineStart = at + 1;
+    } else if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(chars[i + 1])) {
+      ++i;  // the pair became one "?"
+    }
   }
-  bytes.append(EncodeCp1250(view.sliced(lineStart, to - lineStart)));
+  bytes.append(encoded, lineStart);
   return bytes;
 }
 
 }  // namespace
+
+std::size_t DocumentByteCount(const QTextDocument& document) {
+  // The raw text holds a separator between blocks but none after the last;
+  // each of them stands for two bytes, every other character for one.
+  const auto characters = static_cast<std::size_t>(document.characterCount() - 1);
+  return characters + static_cast<std::size_t>(document.blockCount() - 1);
+}
 
 std::string DocumentBytes(const QTextDocument& document) {
   const QString raw = document.toRawText();

@@ -14,6 +14,7 @@
 #include <QTextDocument>
 
 // std
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,9 @@ namespace makro {
 // 1250 byte. A no-break space stays byte 0xA0.
 //   blocks "a", "b", "" -> "a" CR LF "b" CR LF
 [[nodiscard]] std::string DocumentBytes(const QTextDocument& document);
+
+// DocumentBytes(document).size(), at once.
+[[nodiscard]] std::size_t DocumentByteCount(const QTextDocument& document);
 
 // The bytes of the selection of `cursor`, read the same way; empty without a
 // selection.

@@ -20,14 +20,20 @@ std::string MemoBox::Text() const {
 }
 
 void MemoBox::SetText(std::string_view text) {
-  if (Text() == text)
+  // Texts of different lengths differ: no need to read a long one first.
+  if (DocumentByteCount(*document()) == text.size() && Text() == text)
     return;
   LoadText(text);
 }
 
 void MemoBox::LoadText(std::string_view bytes) {
   // A shaped text holds no lone CR or LF, and Qt makes each CR LF a block.
-  setPlainText(DecodeCp1250(ShapeLines(bytes)));
+  // The document is filled directly: the box's own setPlainText would then
+  // give every character of it the cursor's format, one more pass over a
+  // long text that has a single format throughout. Either way the undo
+  // history goes; the cursor goes to the start, as setPlainText puts it.
+  document()->setPlainText(DecodeCp1250(ShapeLines(bytes)));
+  setTextCursor(QTextCursor(document()));
 }
 
 void MemoBox::keyPressEvent(QKeyEvent* event) {

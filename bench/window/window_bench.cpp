@@ -13,7 +13,6 @@
 // --binary-mb, "&Fájlból" is also timed on B megabytes of random bytes.
 
 // bench
-#include "bench_inputs.h"
 #include "generated_texts.h"
 
 // ui
@@ -169,8 +168,10 @@ int main(int argc, char* argv[]) {
 
   QTemporaryDir dir;
   const QString input = dir.filePath(QStringLiteral("in.be"));
-  WriteFile(input, makro::bench::GeneratedText(makro::bench::TextShape::kCommonOneMacro,
-                                               static_cast<std::size_t>(mebibytes)));
+  // GenerateText, not the cached GeneratedText of the engine's benchmarks:
+  // that comes with their heap policy, and the window runs without it.
+  WriteFile(input, makro::bench::GenerateText(makro::bench::TextShape::kCommonOneMacro,
+                                              static_cast<std::size_t>(mebibytes) << 20));
   const QString binary = dir.filePath(QStringLiteral("binary.be"));
   if (binaryMegabytes > 0) {
     std::string bytes(static_cast<std::size_t>(binaryMegabytes) * 1'000'000, '\0');

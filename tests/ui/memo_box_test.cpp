@@ -84,6 +84,19 @@ class MemoBoxTest : public QObject {
     QVERIFY(!changes.isEmpty());
   }
 
+  // A load is no edit: it cannot be undone, and typing goes to its start.
+  void loadLeavesNoUndoAndTheCursorAtTheStart() {
+    QTest::keyClicks(box_.get(), "typed");
+    box_->LoadText("one\r\ntwo\r\n");
+    QVERIFY(!box_->document()->isUndoAvailable());
+    QTest::keyClick(box_.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(box_->Text(), std::string("one\r\ntwo\r\n"));
+    QTest::keyClicks(box_.get(), "x");
+    QCOMPARE(box_->Text(), std::string("xone\r\ntwo\r\n"));
+    QTest::keyClick(box_.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(box_->Text(), std::string("one\r\ntwo\r\n"));
+  }
+
   void replacingByAnEqualTextDoesNothing() {
     box_->LoadText("ab\r\n");
     QTextCursor cursor = box_->textCursor();
