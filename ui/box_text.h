@@ -26,7 +26,8 @@ namespace makro {
 //   blocks "a", "b", "" -> "a" CR LF "b" CR LF
 [[nodiscard]] std::string DocumentBytes(const QTextDocument& document);
 
-// DocumentBytes(document).size(), at once.
+// DocumentBytes(document).size(), at once, for a document whose every
+// character has a code page 1250 byte or is a separator, as a box's has.
 [[nodiscard]] std::size_t DocumentByteCount(const QTextDocument& document);
 
 // The bytes of the selection of `cursor`, read the same way; empty without a
