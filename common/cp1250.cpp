@@ -1,22 +1,27 @@
 #include "cp1250.h"
 
 // Qt
-#include <QHash>
 #include <QStringDecoder>
 
 // std
 #include <array>
+#include <cstdint>
 
 namespace makro {
 namespace {
 
+// The byte that stands for a UTF-16 unit that code page 1250 cannot hold.
+constexpr std::int16_t kUnmapped = -1;
+
 // Tables taken once from Qt's own "windows-1250" codec, which maps all 256
-// byte values; a table lookup per character keeps multi-megabyte texts fast.
+// byte values. Both directions are flat arrays, so converting a text of many
+// megabytes is one lookup a character.
 struct Cp1250Tables {
   std::array<char16_t, 256> toUnicode{};
-  QHash<char16_t, char> fromUnicode;
+  std::array<std::int16_t, 0x10000> fromUnicode;
 
   Cp1250Tables() {
+    fromUnicode.fill(kUnmapped);
     QByteArray allBytes(256, '\0');
     for (int b = 0; b < 256; ++b)
       allBytes[b] = static_cast<char>(b);
@@ -25,7 +30,7 @@ struct Cp1250Tables {
     Q_ASSERT(decoder.isValid() && decoded.size() == 256);
     for (int b = 0; b < 256; ++b) {
       toUnicode[b] = decoded.at(b).unicode();
-      fromUnicode.insert(toUnicode[b], static_cast<char>(b));
+      fromUnicode[toUnicode[b]] = static_cast<std::int16_t>(b);
     }
   }
 };
@@ -47,31 +52,26 @@ QString DecodeCp1250(std::string_view bytes) {
 }
 
 std::string EncodeCp1250(QStringView text) {
-  const auto& table = Tables();
-  std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(text.size()));
+  const auto& table = Tables().fromUnicode;
+  std::string bytes(static_cast<std::size_t>(text.size()), '\0');
+  std::size_t size = 0;
   for (qsizetype i = 0; i < text.size(); ++i) {
     const char16_t unit = text[i].unicode();
-    if (unit < 0x80) {
-      bytes.push_back(static_cast<char>(unit));
-      continue;
-    }
-    const auto found = table.fromUnicode.constFind(unit);
-    if (found != table.fromUnicode.cend()) {
-      bytes.push_back(*found);
-      continue;
-    }
-    bytes.push_back('?');
-    if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+    const std::int16_t byte = table[unit];
+    bytes[size++] = byte == kUnmapped ? '?' : static_cast<char>(byte);
+    // A character outside the basic plane is two units but one "?".
+    if (byte == kUnmapped && QChar::isHighSurrogate(unit) && i + 1 < text.size() &&
+        text[i + 1].isLowSurrogate())
       ++i;
   }
+  bytes.resize(size);
   return bytes;
 }
 
 bool FitsCp1250(QStringView text) {
   const auto& table = Tables().fromUnicode;
   for (QChar c : text) {
-    if (c.unicode() >= 0x80 && !table.contains(c.unicode()))
+    if (table[c.unicode()] == kUnmapped)
       return false;
   }
   return true;
