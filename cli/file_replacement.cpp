@@ -1,5 +1,7 @@
 #include "file_replacement.h"
 
+#include "special_file.h"
+
 // Qt
 #include <QFileInfo>
 
@@ -7,16 +9,6 @@
 #include <utility>
 
 namespace makro::cli {
-
-namespace {
-
-// A device or FIFO, or a link to one: anything that exists, holds no
-// directory entries and is not a regular file.
-bool IsSpecialFile(const QFileInfo& info) {
-  return info.exists() && !info.isFile() && !info.isDir();
-}
-
-}  // namespace
 
 FileReplacement::FileReplacement(QString path, QString role)
     : path_(std::move(path)), role_(std::move(role)), replacement_(path_), device_(path_) {}
@@ -29,7 +21,7 @@ QString FileReplacement::Failure() const {
 
 bool FileReplacement::Write(std::string_view bytes, QString& error) {
   const auto size = static_cast<qint64>(bytes.size());
-  inPlace_ = IsSpecialFile(QFileInfo(path_));
+  inPlace_ = IsSpecialFile(path_);
   // Unbuffered, so that a full device fails this write and not a later flush.
   const bool written = inPlace_ ? device_.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
                                       device_.write(bytes.data(), size) == size

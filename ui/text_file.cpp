@@ -2,10 +2,10 @@
 
 // ui
 #include "file_error.h"
+#include "special_file.h"
 
 // Qt
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 
 // std
@@ -42,13 +42,6 @@ int OpenWithoutWaiting(const QString& fileName, int flags) {
   if (fd >= 0)
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
-}
-
-// A device or FIFO, or a link to one: it exists, holds no directory entries
-// and is not a regular file.
-bool IsSpecialFile(const QString& fileName) {
-  const QFileInfo info(fileName);
-  return info.exists() && !info.isFile() && !info.isDir();
 }
 
 // Writes `bytes` into a device or FIFO as it is: renaming a temporary file
