@@ -8,6 +8,7 @@
 
 // bench
 #include "bench_inputs.h"
+#include "shape_registration.h"
 
 namespace makro::bench {
 namespace {
@@ -35,22 +36,10 @@ void SearchText(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
-BENCHMARK(CopyText)
-    ->Name("Baseline/copy_to_new_string")
-    ->ArgName("MiB")
-    ->Arg(1)
-    ->Arg(8)
-    ->Arg(64)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(SearchText)
-    ->Name("Baseline/find_absent_call")
-    ->ArgName("MiB")
-    ->Arg(1)
-    ->Arg(8)
-    ->Arg(64)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+[[maybe_unused]] benchmark::internal::Benchmark* const kCopyTextRegistered =
+    AtEverySize(benchmark::RegisterBenchmark("Baseline/copy_to_new_string", CopyText));
+[[maybe_unused]] benchmark::internal::Benchmark* const kSearchTextRegistered =
+    AtEverySize(benchmark::RegisterBenchmark("Baseline/find_absent_call", SearchText));
 
 }  // namespace
 }  // namespace makro::bench
