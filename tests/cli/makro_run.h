@@ -25,7 +25,7 @@ RunOutcome RunMakro(const QStringList& arguments, const std::string& input = {},
                     const std::function<void(QProcess&)>& prepare = {});
 
 // The full path of a file in tests/cli/fixtures, or of the repository's
-// samples/minta.be (the window's sample text).
+// examples/minta.be (the window's sample text).
 QString Fixture(const char* name);
 QString SamplePath();
 
