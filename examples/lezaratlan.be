@@ -1,7 +1,7 @@
 A záró sor
 ==========
 A törzs a záró kulcsszóig tart (két felkiáltójel, ENDDEF, két
-felkiáltójel), de csak ha utána rögtön vége a sornak.
+felkiáltójel), de csak akkor, ha utána rögtön vége a sornak.
 
 1. Szóköz a záró kulcsszó után: az alábbi definíció elsõ záró sorának
 végén egy szóköz áll, ezért az nem zár le semmit. A törzs a következõ

@@ -1,10 +1,10 @@
 A menetek sorrendje
 ===================
-A kifejtés makrónként egy menet, a tábla sorrendjében, vagyis abban a
-sorrendben, ahogy a definíciók a szövegben állnak. Minden menet az elõzõ
-menet eredményén dolgozik, a már beillesztett törzseken is. A definíció
-helye mindegy: a gyûjtés elõbb minden definíciót kivesz, így a hívás a
-definíció elõtt is állhat, mint az 1) sorban.
+A kifejtés makrónként egy menetben zajlik, a tábla sorrendjében, vagyis
+abban a sorrendben, ahogy a definíciók a szövegben állnak. Minden menet
+az elõzõ menet eredményén dolgozik, a már beillesztett törzseken is. A
+definíció helye mindegy: a gyûjtés elõbb minden definíciót kivesz, így a
+hívás a definíció elõtt is állhat, mint az 1) sorban.
 1) !!ELSO!! kint
 !!DEF!! ELSO #X
 [elsõ #X !!MASODIK!! belül ]
