@@ -11,9 +11,10 @@ package_file() {
   echo "${found[0]}"
 }
 
-# Unpacks the package $1 into a fresh folder and sets $unpacked to it.
+# Unpacks the package $1 into a fresh folder inside the folder $2 (not in
+# /tmp, which may forbid running programs) and sets $unpacked to it.
 unpack_package() {
-  unpacked=$(mktemp -d)
+  unpacked=$(mktemp -d "$2/unpacked.XXXXXX")
   trap 'rm -rf "$unpacked"' EXIT
   dpkg-deb -x "$1" "$unpacked"
 }
