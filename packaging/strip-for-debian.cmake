@@ -1,7 +1,6 @@
-# Run by CPack on the staged files, after its own plain strip: removes the
-# sections that Debian's packaging tools also take out of programs, the
-# compilers' ident strings (.comment) and the old-style .note, which nothing
-# reads at run time.
+# Run by CPack on the staged files before it packs them: strips the programs
+# as Debian's packaging tools do, the symbols and also the compilers' ident
+# strings (.comment) and the old-style .note, which nothing reads at run time.
 file(GLOB programs "${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}/bin/*")
 if(NOT programs)
   message(FATAL_ERROR "no programs staged under ${CPACK_TEMPORARY_DIRECTORY}")
