@@ -75,15 +75,14 @@ TfmMakroFeld::TfmMakroFeld(QWidget* parent)
   ShowMacroTable(*sgMakrok, tableModel_);
 
   connect(bbVege, &QPushButton::clicked, this, &QWidget::close);
-  connect(btFeldolg1, &QPushButton::clicked, this, [this] { Run(&TfmMakroFeld::btFeldolg1Click); });
-  connect(btFeldolg2, &QPushButton::clicked, this, [this] { Run(&TfmMakroFeld::btFeldolg2Click); });
+  Bind(btFeldolg1, &TfmMakroFeld::btFeldolg1Click);
+  Bind(btFeldolg2, &TfmMakroFeld::btFeldolg2Click);
   // The handlers that replace mmBe's text rely on this running inside them,
   // so it bypasses Run; it cannot fail.
   connect(mmBe, &QPlainTextEdit::textChanged, this, &TfmMakroFeld::mmBeChange);
-  connect(btBe, &QPushButton::clicked, this, [this] { Run(&TfmMakroFeld::btBeClick); });
-  connect(btKi, &QPushButton::clicked, this, [this] { Run(&TfmMakroFeld::btKiClick); });
-  connect(btMakroSema, &QPushButton::clicked, this,
-          [this] { Run(&TfmMakroFeld::btMakroSemaClick); });
+  Bind(btBe, &TfmMakroFeld::btBeClick);
+  Bind(btKi, &TfmMakroFeld::btKiClick);
+  Bind(btMakroSema, &TfmMakroFeld::btMakroSemaClick);
 
   mmBe->setFocus();
   fmMakroFeld = this;
@@ -92,6 +91,14 @@ TfmMakroFeld::TfmMakroFeld(QWidget* parent)
 TfmMakroFeld::~TfmMakroFeld() {
   if (fmMakroFeld == this)
     fmMakroFeld = nullptr;
+}
+
+void TfmMakroFeld::Bind(QPushButton* button, void (TfmMakroFeld::*handler)()) {
+  // Qt checks the button when the key comes, not when its delayed click does.
+  connect(button, &QPushButton::clicked, this, [this, button, handler] {
+    if (button->isEnabled())
+      Run(handler);
+  });
 }
 
 void TfmMakroFeld::Run(void (TfmMakroFeld::*handler)()) {

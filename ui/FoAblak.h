@@ -92,6 +92,12 @@ class TfmMakroFeld : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // Makes a click on `button` run `handler` through Run, but only while the
+  // button is enabled when the click arrives: an accelerator clicks its
+  // button a moment after the key, and a key typed in between may have
+  // disabled it.
+  void Bind(QPushButton* button, void (TfmMakroFeld::*handler)());
+
   // Runs `handler` for a button's click. An error that escapes it goes to the
   // error report right here, before it could pass through Qt's code. A click
   // that arrives while a handler runs (from the events a dialog or the

@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 // std
 #include <map>
@@ -348,6 +349,66 @@ class WindowTest : public QObject {
 
     QTest::keyClick(window_->mmBe, Qt::Key_V, Qt::AltModifier);
     QTRY_VERIFY(!window_->isVisible());
+  }
+
+  // An accelerator clicks its button a moment after the key; a key typed in
+  // between that disables the button must win. Each row brings the window to
+  // a state, presses the accelerator, types "x" after `delay` ms and names
+  // the button states and the output box after the delayed click is due.
+  void aDisabledButtonIgnoresItsDelayedClick_data() {
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<Qt::Key>("accelerator");
+    QTest::addColumn<int>("delay");
+    QTest::addColumn<bool>("expandEnabled");
+    QTest::addColumn<bool>("saveEnabled");
+    QTest::addColumn<std::string>("output");
+    const std::string collected = ".... !!M1!! par !!M1!! p2 \r\n....\r\n";
+    const std::string expanded = ".... | aaaa par | aaaa p2 \r\n....\r\n";
+    for (const int delay : {20, 50, 80}) {
+      const auto name = [delay](const char* what) {
+        return qPrintable(QStringLiteral("%1, x after %2 ms").arg(QLatin1String(what)).arg(delay));
+      };
+      QTest::newRow(name("collected, Alt+S"))
+          << QStringList{"collect"} << Qt::Key_S << delay << false << false << collected;
+      QTest::newRow(name("expanded, Alt+B"))
+          << QStringList{"collect", "expand"} << Qt::Key_B << delay << false << false << expanded;
+      QTest::newRow(name("expanded, Alt+S"))
+          << QStringList{"collect", "expand"} << Qt::Key_S << delay << false << false << expanded;
+    }
+    // "Makró&gyűjtés" stays enabled, so it collects what was typed.
+    QTest::newRow("start, Alt+G, x after 50 ms")
+        << QStringList{} << Qt::Key_G << 50 << true << false << collected + "x\r\n";
+    // A key typed after the click no longer stops it.
+    QTest::newRow("collected, Alt+S, x after 250 ms")
+        << QStringList{"collect"} << Qt::Key_S << 250 << false << false << expanded;
+  }
+  void aDisabledButtonIgnoresItsDelayedClick() {
+    QFETCH(QStringList, before);
+    QFETCH(Qt::Key, accelerator);
+    QFETCH(int, delay);
+    QFETCH(bool, expandEnabled);
+    QFETCH(bool, saveEnabled);
+    QFETCH(std::string, output);
+    for (const QString& event : before)
+      Perform(event);
+    QTest::keyClick(window_->mmBe, Qt::Key_End, Qt::ControlModifier);
+    int modalsShown = 0;
+    QTimer closeModals;
+    connect(&closeModals, &QTimer::timeout, [&modalsShown] {
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        ++modalsShown;
+        modal->close();
+      }
+    });
+    closeModals.start(10);
+    QTest::keyClick(window_->mmBe, accelerator, Qt::AltModifier);
+    QTest::qWait(delay);
+    QTest::keyClicks(window_->mmBe, QStringLiteral("x"));
+    QTest::qWait(500);
+    QCOMPARE(modalsShown, 0);
+    QCOMPARE(window_->btFeldolg2->isEnabled(), expandEnabled);
+    QCOMPARE(window_->btKi->isEnabled(), saveEnabled);
+    QCOMPARE(window_->mmKi->Text(), output);
   }
 
   void closesWithVegeWithoutAQuestion() {
