@@ -1,13 +1,13 @@
 #include "command.h"
 
+#include "byte_file.h"
 #include "exit_codes.h"
 #include "expansion_limit.h"
-#include "file_replacement.h"
 #include "input_reading.h"
 #include "options.h"
+#include "output_file.h"
 #include "pass_trace.h"
 #include "pipeline.h"
-#include "stream_writing.h"
 #include "table_json.h"
 
 // Qt
@@ -30,18 +30,20 @@ int Fail(const QString& message) {
   return kExitBadInput;
 }
 
+// The exit status after writing to standard output, which `failure` tells.
+int AfterStandardOutput(const ByteFileError& failure) {
+  if (!failure.Failed())
+    return kExitSuccess;
+  if (failure.fault == ByteFileFault::kReaderGone)
+    return kExitClosedPipe;
+  return Fail(QStringLiteral("a szabványos kimenet nem írható"));
+}
+
 // Help and version go to standard output like any result.
 int Reply(const QString& text) {
   const QByteArray bytes = text.toUtf8();
-  switch (WriteToStream(STDOUT_FILENO, std::string_view(bytes.constData(), bytes.size()))) {
-    case StreamWrite::kWritten:
-      return kExitSuccess;
-    case StreamWrite::kClosed:
-      return kExitClosedPipe;
-    case StreamWrite::kFailed:
-      break;
-  }
-  return Fail(QStringLiteral("a szabványos kimenet nem írható"));
+  return AfterStandardOutput(
+      WriteToStream(STDOUT_FILENO, std::string_view(bytes.constData(), bytes.size())));
 }
 
 int Run(const Options& options) {
@@ -59,13 +61,9 @@ int Run(const Options& options) {
   }
   const PipelineResult result =
       RunPipeline(std::move(input), PipelineSteps{options.collectOnly, options.raw}, afterPass);
-  switch (trace.Status()) {
-    case StreamWrite::kWritten:
-      break;
-    case StreamWrite::kClosed:
-      return kExitClosedPipe;
-    case StreamWrite::kFailed:
-      return kExitBadInput;  // standard error is what failed: no message can get out
+  if (const ByteFileError traced = trace.Status(); traced.Failed()) {
+    // Standard error is what failed: no message can get out.
+    return traced.fault == ByteFileFault::kReaderGone ? kExitClosedPipe : kExitBadInput;
   }
   if (result.expansion == ExpansionOutcome::kTooLarge) {
     Fail(QStringLiteral("a kifejtés leállt: a szöveg túlnőtt volna %1 MiB-on "
@@ -74,26 +72,20 @@ int Run(const Options& options) {
     return kExitTooLarge;
   }
 
-  std::unique_ptr<FileReplacement> table;
+  std::unique_ptr<OutputFile> table;
   if (!options.tablePath.isEmpty()) {
-    table = std::make_unique<FileReplacement>(options.tablePath, QStringLiteral("a táblafájl"));
-    if (!table->Write(TableAsJsonLines(result.table), error))
+    table = std::make_unique<OutputFile>(options.tablePath, QStringLiteral("a táblafájl"));
+    if (!table->Open(error) || !table->Append(TableAsJsonLines(result.table), error))
       return Fail(error);
   }
-  std::unique_ptr<FileReplacement> output;
+  std::unique_ptr<OutputFile> output;
   if (options.outputPath.isEmpty()) {
-    switch (WriteToStream(STDOUT_FILENO, result.text)) {
-      case StreamWrite::kWritten:
-        break;
-      case StreamWrite::kClosed:
-        return kExitClosedPipe;
-      case StreamWrite::kFailed:
-        return Fail(QStringLiteral("a szabványos kimenet nem írható"));
-    }
+    if (const int status = AfterStandardOutput(WriteToStream(STDOUT_FILENO, result.text));
+        status != kExitSuccess)
+      return status;
   } else {
-    output =
-        std::make_unique<FileReplacement>(options.outputPath, QStringLiteral("a kimeneti fájl"));
-    if (!output->Write(result.text, error))
+    output = std::make_unique<OutputFile>(options.outputPath, QStringLiteral("a kimeneti fájl"));
+    if (!output->Open(error) || !output->Append(result.text, error))
       return Fail(error);
   }
   if (table && !table->Commit(error))

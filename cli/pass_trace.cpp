@@ -18,7 +18,7 @@ void PassTrace::operator()(std::int32_t pass, std::string_view name, std::string
 }
 
 void PassTrace::Write(std::string_view bytes) {
-  if (status_ == StreamWrite::kWritten)
+  if (!status_.Failed())
     status_ = WriteToStream(fd_, bytes);
 }
 

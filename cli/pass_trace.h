@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "stream_writing.h"
+#include "byte_file.h"
 
 namespace makro::cli {
 
@@ -20,14 +20,14 @@ class PassTrace {
 
   void operator()(std::int32_t pass, std::string_view name, std::string_view text);
 
-  // kWritten while every write has succeeded, else how the first one failed.
-  [[nodiscard]] StreamWrite Status() const { return status_; }
+  // No fault while every write has succeeded, else how the first one failed.
+  [[nodiscard]] ByteFileError Status() const { return status_; }
 
  private:
   void Write(std::string_view bytes);
 
   int fd_;
-  StreamWrite status_ = StreamWrite::kWritten;
+  ByteFileError status_;
 };
 
 }  // namespace makro::cli

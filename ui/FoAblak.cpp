@@ -9,7 +9,7 @@
 #include "file_dialogs.h"
 #include "macro_grid.h"
 #include "message_box.h"
-#include "text_file.h"
+#include "window_file.h"
 
 // common
 #include "expansion_limit.h"
@@ -167,7 +167,7 @@ void TfmMakroFeld::btBeClick() {
   }
   {
     BusyCursor busy;
-    mmBe->LoadText(ReadTextFile(fileName));
+    mmBe->LoadText(LoadFileBytes(fileName));
   }
   btFeldolg2->setEnabled(false);
   btKi->setEnabled(false);
@@ -182,7 +182,7 @@ void TfmMakroFeld::btKiClick() {
     return;
   }
   BusyCursor busy;
-  WriteTextFile(fileName, mmKi->Text());
+  SaveFileBytes(fileName, mmKi->Text());
 }
 
 void TfmMakroFeld::btMakroSemaClick() {

@@ -1,12 +1,12 @@
 #include "file_error.h"
 
+// common
+#include "byte_file.h"
+
 // Qt
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
-
-// std
-#include <cerrno>
 
 namespace makro {
 namespace {
@@ -15,67 +15,108 @@ QString ShownName(const QString& fileName) {
   return QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
 }
 
-FileError WithReason(const QString& what, const QString& fileName, const QString& reason) {
+FileError WithReasons(const QString& what, const QString& fileName, const QStringList& reasons) {
   QString message = what.arg(ShownName(fileName));
-  if (!reason.isEmpty())
+  for (const QString& reason : reasons)
     message.append(QLatin1Char('\n')).append(reason);
   return FileError(message);
+}
+
+QString NamesAFolder() {
+  return QStringLiteral("Ez a név egy mappáé, nem fájlé.");
+}
+
+QStringList OpenReasons(ByteFileFault fault) {
+  switch (fault) {
+    case ByteFileFault::kIsFolder:
+      return {NamesAFolder()};
+    case ByteFileFault::kNotFound:
+      return {QStringLiteral("Nincs ilyen fájl.")};
+    case ByteFileFault::kNotRegular:
+      return {QStringLiteral("Ez nem közönséges fájl, hanem eszköz vagy csővezeték.")};
+    case ByteFileFault::kNoPermission:
+      return {QStringLiteral("Nincs jog a fájl olvasására.")};
+    default:
+      return {};
+  }
+}
+
+QString SpaceReason(ByteFileFault fault) {
+  switch (fault) {
+    case ByteFileFault::kNoSpace:
+      return QStringLiteral("Nincs több szabad hely a lemezen vagy az eszközön.");
+    case ByteFileFault::kFileSizeLimit:
+      return QStringLiteral("A fájl nagyobb lett volna, mint amekkorát a rendszer megenged.");
+    default:
+      return {};
+  }
+}
+
+QStringList CreateReasons(const QString& fileName, ByteFileFault fault) {
+  switch (fault) {
+    case ByteFileFault::kIsFolder:
+      return {NamesAFolder()};
+    case ByteFileFault::kNoFolder:
+      return {QStringLiteral("Nincs ilyen mappa: %1")
+                  .arg(QDir::toNativeSeparators(QFileInfo(fileName).absolutePath()))};
+    case ByteFileFault::kNoFolderPermission:
+      return {QStringLiteral("Nincs jog a mappába írni.")};
+    case ByteFileFault::kNoPermission:
+      return {QStringLiteral("Nincs jog a fájl írására.")};
+    case ByteFileFault::kNotWritableNow:
+      return {QStringLiteral(
+          "Ez nem közönséges fájl, hanem eszköz vagy csővezeték, és most nem írható.")};
+    case ByteFileFault::kNoSpace:
+      return {SpaceReason(fault)};
+    default:
+      return {};
+  }
+}
+
+QStringList WriteReasons(const ByteFileError& error) {
+  QStringList reasons;
+  if (const QString space = SpaceReason(error.fault); !space.isEmpty())
+    reasons << space;
+  switch (error.left) {
+    case ByteFileLeft::kKept:
+      reasons << QStringLiteral("A fájl korábbi tartalma változatlan maradt.");
+      break;
+    case ByteFileLeft::kNotCreated:
+      reasons << QStringLiteral("A fájl nem jött létre.");
+      break;
+    case ByteFileLeft::kPartlyWritten:
+      reasons << QStringLiteral(
+          "A fájl korábbi tartalma elveszett, és az új szövegnek csak egy része került bele.");
+      break;
+    case ByteFileLeft::kUnknown:
+      break;
+  }
+  return reasons;
 }
 
 }  // namespace
 
 FileError::FileError(const QString& message) : std::runtime_error(message.toStdString()) {}
 
-FileError FileOpenError(const QString& fileName) {
-  const QFileInfo file(fileName);
-  QString reason;
-  if (file.isDir())
-    reason = QStringLiteral("Ez a név egy mappáé, nem fájlé.");
-  else if (!file.exists())
-    reason = QStringLiteral("Nincs ilyen fájl.");
-  else if (!file.isFile())
-    reason = QStringLiteral("Ez nem közönséges fájl, hanem eszköz vagy csővezeték.");
-  else if (!file.isReadable())
-    reason = QStringLiteral("Nincs jog a fájl olvasására.");
-  return WithReason(QStringLiteral("A fájl nem nyitható meg olvasásra:\n%1"), fileName, reason);
+FileError LoadError(const QString& fileName, const ByteFileError& error, std::size_t maxBytes) {
+  if (error.fault == ByteFileFault::kTooLarge) {
+    return FileError(QStringLiteral("A fájl túl nagy: %1 (legfeljebb %2 MiB tölthető be).")
+                         .arg(ShownName(fileName))
+                         .arg(maxBytes >> 20));
+  }
+  if (error.step == ByteFileStep::kRead)
+    return WithReasons(QStringLiteral("A fájl olvasása nem sikerült:\n%1"), fileName, {});
+  return WithReasons(QStringLiteral("A fájl nem nyitható meg olvasásra:\n%1"), fileName,
+                     OpenReasons(error.fault));
 }
 
-FileError FileReadError(const QString& fileName) {
-  return WithReason(QStringLiteral("A fájl olvasása nem sikerült:\n%1"), fileName, {});
-}
-
-FileError FileCreateError(const QString& fileName) {
-  const QFileInfo file(fileName);
-  const QFileInfo folder(file.absolutePath());
-  QString reason;
-  if (file.isDir())
-    reason = QStringLiteral("Ez a név egy mappáé, nem fájlé.");
-  else if (!folder.isDir())
-    reason =
-        QStringLiteral("Nincs ilyen mappa: %1").arg(QDir::toNativeSeparators(folder.filePath()));
-  else if (!folder.isWritable())
-    reason = QStringLiteral("Nincs jog a mappába írni.");
-  else if (file.exists() && !file.isWritable())
-    reason = QStringLiteral("Nincs jog a fájl írására.");
-  else if (file.exists() && !file.isFile())
-    reason =
-        QStringLiteral("Ez nem közönséges fájl, hanem eszköz vagy csővezeték, és most nem írható.");
-  return WithReason(QStringLiteral("A fájl nem hozható létre:\n%1"), fileName, reason);
-}
-
-FileError FileWriteError(const QString& fileName, int systemError) {
-  QStringList reasons;
-  if (systemError == ENOSPC || systemError == EDQUOT)
-    reasons << QStringLiteral("Nincs több szabad hely a lemezen vagy az eszközön.");
-  else if (systemError == EFBIG)
-    reasons << QStringLiteral("A fájl nagyobb lett volna, mint amekkorát a rendszer megenged.");
-  const QFileInfo file(fileName);
-  if (file.isFile())
-    reasons << QStringLiteral("A fájl korábbi tartalma változatlan maradt.");
-  else if (!file.exists())
-    reasons << QStringLiteral("A fájl nem jött létre.");
-  return WithReason(QStringLiteral("A fájl írása nem sikerült:\n%1"), fileName,
-                    reasons.join(QLatin1Char('\n')));
+FileError SaveError(const QString& fileName, const ByteFileError& error) {
+  if (error.step == ByteFileStep::kCreate) {
+    return WithReasons(QStringLiteral("A fájl nem hozható létre:\n%1"), fileName,
+                       CreateReasons(fileName, error.fault));
+  }
+  return WithReasons(QStringLiteral("A fájl írása nem sikerült:\n%1"), fileName,
+                     WriteReasons(error));
 }
 
 }  // namespace makro

@@ -7,9 +7,12 @@
 #include <QString>
 
 // std
+#include <cstddef>
 #include <stdexcept>
 
 namespace makro {
+
+struct ByteFileError;
 
 class FileError : public std::runtime_error {
  public:
@@ -17,23 +20,22 @@ class FileError : public std::runtime_error {
   explicit FileError(const QString& message);
 };
 
-// `fileName` could not be opened for reading; says why when the file system
-// tells (no such file, a folder, a device or FIFO, no permission).
-[[nodiscard]] FileError FileOpenError(const QString& fileName);
+// `fileName` could not be read, as `error` tells. A file larger than
+// `maxBytes` gets "A fájl túl nagy: <name> (legfeljebb N MiB tölthető be).";
+// one that could not be opened "A fájl nem nyitható meg olvasásra:", the name
+// and why when known (no such file, a folder, a device or FIFO, no
+// permission); a failure after that "A fájl olvasása nem sikerült:" and the
+// name.
+[[nodiscard]] FileError LoadError(const QString& fileName, const ByteFileError& error,
+                                  std::size_t maxBytes);
 
-// Reading `fileName` failed after it was opened.
-[[nodiscard]] FileError FileReadError(const QString& fileName);
-
-// `fileName` could not be created or emptied for writing; says why when the
-// file system tells (no such folder, a folder, no permission, a device or
-// FIFO that takes nothing now).
-[[nodiscard]] FileError FileCreateError(const QString& fileName);
-
-// Writing `fileName` failed after it was created or opened. `systemError` is
-// the errno of the failure, or 0: a full disk or device (ENOSPC, EDQUOT) and
-// a file size limit (EFBIG) are named. Then says what became of the file: a
-// regular file kept its earlier content, a file that did not exist was not
-// created; of a device or FIFO nothing is said.
-[[nodiscard]] FileError FileWriteError(const QString& fileName, int systemError);
+// `fileName` could not be written, as `error` tells. One that could not be
+// created or opened gets "A fájl nem hozható létre:", the name and why when
+// known (no such folder, a folder, no permission, a device or FIFO that takes
+// nothing now); a failure after that "A fájl írása nem sikerült:", the name,
+// why when known (a full disk or device, the file size limit) and what
+// became of the file (kept its earlier content, not created, or cut short
+// when it was written in place; of a device or FIFO nothing is said).
+[[nodiscard]] FileError SaveError(const QString& fileName, const ByteFileError& error);
 
 }  // namespace makro

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <string>
@@ -42,6 +43,15 @@ TEST(MakroErrors, RefusesBadInputWithExitStatus2) {
   ASSERT_TRUE(dir.isValid());
   const QString missing = dir.filePath("nincs.be");
   const QString noFolder = dir.filePath("nincs/ki.ki");
+  const QString fifo = dir.filePath("cso");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  // 300 MiB that take no room on the disk.
+  QTemporaryDir bigDir;
+  const QString big = bigDir.filePath("nagy.be");
+  {
+    QFile file(big);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(qint64{300} << 20));
+  }
   const std::vector<Case> cases = {
       // The command line.
       {"unknown option", {"--frobnicate", SamplePath()}, "--frobnicate"},
@@ -52,10 +62,13 @@ TEST(MakroErrors, RefusesBadInputWithExitStatus2) {
       // The input.
       {"missing file", {missing}, missing},
       {"folder as FILE", {dir.path()}, dir.path()},
+      {"FILE past the bound", {big}, big},
       // The outputs.
       {"OUT in a missing folder", {SamplePath(), "-o", noFolder}, noFolder},
       {"OUT is a folder", {SamplePath(), "-o", dir.path()}, dir.path()},
       {"OUT on a full device", {SamplePath(), "-o", "/dev/full"}, "/dev/full"},
+      // At once, not once some reader comes.
+      {"OUT a FIFO without a reader", {SamplePath(), "-o", fifo}, fifo},
       {"table in a missing folder", {SamplePath(), "--table", noFolder}, noFolder},
       {"table on a full device", {SamplePath(), "--table", "/dev/full"}, "/dev/full"},
   };
@@ -65,7 +78,9 @@ TEST(MakroErrors, RefusesBadInputWithExitStatus2) {
   }
   // A device is written in place, never replaced by a renamed file.
   EXPECT_TRUE(IsCharacterDevice("/dev/full"));
-  EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+  EXPECT_EQ(QDir(dir.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{"cso"});
 }
 
 TEST(MakroErrors, FullStandardOutputIsAnError) {

@@ -6,6 +6,9 @@
 // ui
 #include "window_driver.h"
 
+// tests
+#include "file_size_limit.h"
+
 // common
 #include "line_rule.h"
 
@@ -18,11 +21,9 @@
 #include <QTemporaryDir>
 
 // std
-#include <csignal>
 #include <string>
 
 // POSIX
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using makro::TfmMakroFeld;
@@ -47,29 +48,6 @@ void MakeFifo(const QString& path) {
   if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
     qFatal("cannot make the FIFO %s", qPrintable(path));
 }
-
-// Lets files of this process grow to `bytes` at most while it lives: a write
-// past that fails with EFBIG, as on a disk that is full.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &lowered);
-    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previousHandler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit saved_{};
-  void (*previousHandler_)(int) = nullptr;
-};
 
 }  // namespace
 

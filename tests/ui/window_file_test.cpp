@@ -2,7 +2,7 @@
 // that names the file whenever it cannot be read or written.
 
 // ui
-#include "text_file.h"
+#include "window_file.h"
 #include "file_error.h"
 
 // Qt
@@ -17,8 +17,8 @@
 #include <string>
 
 using makro::FileError;
-using makro::ReadTextFile;
-using makro::WriteTextFile;
+using makro::LoadFileBytes;
+using makro::SaveFileBytes;
 
 namespace {
 
@@ -34,7 +34,7 @@ QString FileErrorOf(const std::function<void()>& operation) {
 
 }  // namespace
 
-class TextFileTest : public QObject {
+class WindowFileTest : public QObject {
   Q_OBJECT
 
  private slots:
@@ -48,9 +48,9 @@ class TextFileTest : public QObject {
     for (int b = 0; b < 256; ++b)
       bytes.push_back(static_cast<char>(b));
     const QString file = dir_->filePath(QStringLiteral("all.ki"));
-    WriteTextFile(file, bytes);
-    QCOMPARE(ReadTextFile(file), bytes);
-    WriteTextFile(file, "");
+    SaveFileBytes(file, bytes);
+    QCOMPARE(LoadFileBytes(file), bytes);
+    SaveFileBytes(file, "");
     QCOMPARE(QFileInfo(file).size(), 0);
   }
 
@@ -79,9 +79,9 @@ class TextFileTest : public QObject {
     const QString file = dir_->filePath(name);
     const QString message = FileErrorOf([&] {
       if (writing)
-        WriteTextFile(file, "text");
+        SaveFileBytes(file, "text");
       else
-        (void)ReadTextFile(file);
+        (void)LoadFileBytes(file);
     });
     QVERIFY2(message.startsWith(what), qPrintable(message));
     QVERIFY2(message.contains(QDir::toNativeSeparators(file)), qPrintable(message));
@@ -96,5 +96,5 @@ class TextFileTest : public QObject {
   std::unique_ptr<QTemporaryDir> dir_;
 };
 
-QTEST_GUILESS_MAIN(TextFileTest)
-#include "text_file_test.moc"
+QTEST_GUILESS_MAIN(WindowFileTest)
+#include "window_file_test.moc"

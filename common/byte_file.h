@@ -1,0 +1,153 @@
+// Reading and writing whole files as bytes, over POSIX: no code page, no line
+// ends, nothing added or taken away. The window and the batch command share
+// it; each words its own messages from a ByteFileError, which says what went
+// wrong, at which step, and what became of the file.
+#pragma once
+
+// std
+#include <cstddef>
+#include <limits>
+#include <span>
+#include <string>
+#include <string_view>
+
+struct stat;
+
+namespace makro {
+
+// Why a file operation failed.
+enum class ByteFileFault {
+  kNone,
+  kNotFound,            // reading: there is no such file
+  kNoFolder,            // writing: the folder that would hold the file does not exist
+  kIsFolder,            // the name is a folder's
+  kNotRegular,          // reading: a device or FIFO where only a regular file will do
+  kNotWritableNow,      // writing: a FIFO that nobody reads, a device that takes nothing now
+  kNoPermission,        // the file may not be read, or written
+  kNoFolderPermission,  // writing a new file: its folder may not be written
+  kTooLarge,            // reading: the file is larger than the caller's bound
+  kNoSpace,             // writing: the disk, the quota or the device is full
+  kFileSizeLimit,       // writing: the file would pass the system's size limit
+  kReaderGone,          // writing: the reader of a pipe or FIFO went away
+  kSystem,              // any other failure; `systemError` tells which
+};
+
+// The step at which an operation failed. An open or create failure leaves the
+// file as it was; a read or write failure happened after that.
+enum class ByteFileStep { kOpen, kRead, kCreate, kWrite };
+
+// What a failed write left of the file.
+enum class ByteFileLeft {
+  kKept,           // the file is as it was before (or nothing was written)
+  kNotCreated,     // the file did not exist and still does not
+  kPartlyWritten,  // written in place: the old content is gone, the new one cut short
+  kUnknown,        // a device or FIFO: what it did with the bytes is its own affair
+};
+
+struct ByteFileError {
+  ByteFileFault fault = ByteFileFault::kNone;
+  ByteFileStep step = ByteFileStep::kOpen;
+  ByteFileLeft left = ByteFileLeft::kKept;
+  // The errno behind `fault`, or 0 where the failure is no system error
+  // (a folder, a device, a size past the bound).
+  int systemError = 0;
+
+  [[nodiscard]] bool Failed() const { return fault != ByteFileFault::kNone; }
+};
+
+struct ReadRules {
+  // Refuse anything but a regular file (kNotRegular): a device such as
+  // /dev/zero may never end, and a FIFO is not even opened if that would wait
+  // for a writer. When false, devices and FIFOs are read to their end, and
+  // opening a FIFO waits for its writer.
+  bool onlyRegular = true;
+  // A file larger than this is refused (kTooLarge): a regular file before any
+  // byte is read, a device or FIFO once it has given one byte more.
+  std::size_t maxBytes = std::numeric_limits<std::size_t>::max();
+};
+
+// Sets `bytes` to every byte of the file `path` (a name in the file system's
+// own bytes), read to its end, and returns no fault; or returns why it could
+// not, with `bytes` unspecified. A folder is kIsFolder. A regular file that
+// grows while it is read is read on to its end; one that shrinks is cut to
+// what was there.
+[[nodiscard]] ByteFileError ReadWholeFile(const std::string& path, const ReadRules& rules,
+                                          std::string& bytes);
+
+// As ReadWholeFile, from the open descriptor `fd` (standard input, say), to
+// its end; more than `maxBytes` is kTooLarge.
+[[nodiscard]] ByteFileError ReadWholeStream(int fd, std::size_t maxBytes, std::string& bytes);
+
+// Writes all of `bytes` to the open descriptor `fd`, going on after short
+// writes and interruptions. A closed pipe is kReaderGone, which needs SIGPIPE
+// ignored (else the signal ends the process first).
+[[nodiscard]] ByteFileError WriteToStream(int fd, std::string_view bytes);
+
+// A file's new content, given piece by piece and put in place at the end, so
+// that a failure loses as little as it can:
+//
+// - A regular file is normally replaced safely: the pieces go to a temporary
+//   file beside it, which Commit() renames over it (keeping its permissions).
+//   Until then the file is as it was, and a file that did not exist is not
+//   created; an uncommitted temporary file is removed with the object.
+// - A regular file whose identity a rename would break is written in place
+//   instead (truncated, then written): when it has more than one hard link
+//   (the other names would keep the old content), when another user owns it
+//   (it would pass to the saving user), or when its folder may not be written
+//   (no temporary file can be made there). A failure after the truncation
+//   leaves it cut short (kPartlyWritten).
+// - A name that is a symbolic link is followed: the file it leads to gets the
+//   content by the rules above, and the link stays a link.
+// - A device or FIFO (/dev/null, /dev/full) is written in place, since
+//   renaming over it would put a plain file where it was. Opening it never
+//   waits: a FIFO that nobody reads is kNotWritableNow at once.
+// - An existing file that may not be written is kNoPermission, whichever way
+//   it would be written, and stays as it was.
+class FileReplacement {
+ public:
+  explicit FileReplacement(std::string path);
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  // Gets the file ready for the pieces: makes the temporary file, or opens
+  // the file to be written in place. Call once, first.
+  [[nodiscard]] ByteFileError Open();
+
+  // Writes `piece` after the pieces before it. Once a write has failed, every
+  // further call returns that failure and writes nothing.
+  [[nodiscard]] ByteFileError Append(std::string_view piece);
+
+  // Puts the content in place: flushes it to the disk and renames the
+  // temporary file over the target, or closes the file written in place.
+  // Call once, after Open() and the pieces succeeded.
+  [[nodiscard]] ByteFileError Commit();
+
+ private:
+  [[nodiscard]] ByteFileError OpenTarget();
+  [[nodiscard]] ByteFileError OpenInPlace();
+  // `existing` is the status of the file to be replaced, null for a new one.
+  [[nodiscard]] ByteFileError OpenTemporary(const struct stat* existing);
+  // Drops the temporary file: what a failure leaves is then known for sure.
+  [[nodiscard]] ByteFileError WriteFailure(int systemError);
+  void RemoveTemporary();
+
+  std::string path_;
+  std::string target_;     // `path_` with its links followed, when it names a regular file
+  std::string temporary_;  // empty unless writing to a temporary file
+  int fd_ = -1;
+  bool targetExists_ = false;
+  bool inPlaceRegular_ = false;
+  ByteFileError failure_;
+};
+
+// Makes the file `path` hold exactly the `pieces` one after the other, by the
+// rules of FileReplacement.
+//   {"ab", "", "c"} -> the file holds "abc"
+[[nodiscard]] ByteFileError WriteWholeFile(const std::string& path,
+                                           std::span<const std::string_view> pieces);
+
+// Makes the file `path` hold exactly `bytes`: one piece.
+[[nodiscard]] ByteFileError WriteWholeFile(const std::string& path, std::string_view bytes);
+
+}  // namespace makro

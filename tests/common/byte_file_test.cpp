@@ -1,0 +1,369 @@
+// Whole files as bytes: every fault a user can meet, and saves that keep the
+// file what it was (its links, its owner, its permissions).
+
+#include "byte_file.h"
+
+// tests
+#include "file_size_limit.h"
+#include "unprivileged_user.h"
+
+#include <gtest/gtest.h>
+
+// std
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// POSIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace makro {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FileSizeLimit;
+using testing::TestUser;
+using testing::UnprivilegedUser;
+
+constexpr std::string_view kOld = "the old text\r\n";
+constexpr std::string_view kNew = "the new text, longer than the old one\r\n";
+
+std::string Bytes(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void Put(const fs::path& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+struct stat StatusOf(const fs::path& path) {
+  struct stat status {};
+  EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+  return status;
+}
+
+// Whether this process may write `path`, by its effective user (access()
+// would ask for the real one).
+bool MayWrite(const fs::path& path) {
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+// A fresh folder that the test user may enter, removed with the object.
+class Folder {
+ public:
+  Folder() {
+    std::string name = (fs::temp_directory_path() / "byte_file_test.XXXXXX").string();
+    path_ = ::mkdtemp(name.data());
+    fs::permissions(path_, fs::perms(0755));
+  }
+  ~Folder() {
+    std::error_code ignored;
+    fs::permissions(path_, fs::perms::all, fs::perm_options::add, ignored);
+    for (const auto& entry : fs::recursive_directory_iterator(path_, ignored))
+      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(path_, ignored);
+  }
+  [[nodiscard]] fs::path operator/(std::string_view name) const { return path_ / name; }
+  // The names in the folder, so that a temporary file left behind shows.
+  [[nodiscard]] std::vector<std::string> Names(std::string_view sub = {}) const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(path_ / sub))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  fs::path path_;
+};
+
+TEST(ByteFile, WritesAndReadsEveryByteInPieces) {
+  const Folder folder;
+  std::string all;
+  for (int b = 0; b < 256; ++b)
+    all.push_back(static_cast<char>(b));
+  const std::string_view pieces[] = {std::string_view(all).substr(0, 13), "",
+                                     std::string_view(all).substr(13)};
+  ASSERT_FALSE(WriteWholeFile(folder / "all.ki", pieces).Failed());
+  std::string read;
+  ASSERT_FALSE(ReadWholeFile(folder / "all.ki", {}, read).Failed());
+  EXPECT_EQ(read, all);
+
+  ASSERT_FALSE(WriteWholeFile(folder / "all.ki", "").Failed());
+  ASSERT_FALSE(ReadWholeFile(folder / "all.ki", {}, read).Failed());
+  EXPECT_EQ(read, "");
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"all.ki"});
+}
+
+struct ReadCase {
+  const char* name;
+  const char* path;  // in the folder unless absolute
+  ReadRules rules;
+  ByteFileFault fault;
+  ByteFileStep step;
+};
+
+TEST(ByteFile, ReadFaults) {
+  const Folder folder;
+  fs::create_directory(folder / "folder");
+  ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+  Put(folder / "eleven", "eleven byte");
+  // 300 MiB that take no room: refused by its size, so nothing is read.
+  {
+    const int sparse = ::open((folder / "sparse").c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_EQ(::ftruncate(sparse, off_t{300} << 20), 0);
+    ::close(sparse);
+  }
+  const ReadRules streams{.onlyRegular = false};
+  const ReadCase kCases[] = {
+      {"missing", "missing.be", {}, ByteFileFault::kNotFound, ByteFileStep::kOpen},
+      {"missing folder", "nowhere/in.be", {}, ByteFileFault::kNotFound, ByteFileStep::kOpen},
+      {"a folder", "folder", {}, ByteFileFault::kIsFolder, ByteFileStep::kOpen},
+      {"a folder, streams allowed", "folder", streams, ByteFileFault::kIsFolder,
+       ByteFileStep::kOpen},
+      // Refused without waiting for a writer, and /dev/zero without reading on forever.
+      {"a FIFO", "fifo", {}, ByteFileFault::kNotRegular, ByteFileStep::kOpen},
+      {"a device", "/dev/zero", {}, ByteFileFault::kNotRegular, ByteFileStep::kOpen},
+      {"an endless device past the bound",
+       "/dev/zero",
+       {.onlyRegular = false, .maxBytes = 1 << 20},
+       ByteFileFault::kTooLarge,
+       ByteFileStep::kRead},
+      {"one byte past the bound",
+       "eleven",
+       {.maxBytes = 10},
+       ByteFileFault::kTooLarge,
+       ByteFileStep::kOpen},
+      {"at the bound", "eleven", {.maxBytes = 11}, ByteFileFault::kNone, ByteFileStep::kOpen},
+      {"300 MiB past 256",
+       "sparse",
+       {.maxBytes = std::size_t{256} << 20},
+       ByteFileFault::kTooLarge,
+       ByteFileStep::kOpen},
+  };
+  for (const ReadCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = c.path[0] == '/' ? fs::path(c.path) : folder / c.path;
+    std::string bytes;
+    const ByteFileError error = ReadWholeFile(path, c.rules, bytes);
+    EXPECT_EQ(error.fault, c.fault);
+    if (c.fault != ByteFileFault::kNone) {
+      EXPECT_EQ(error.step, c.step);
+    }
+  }
+}
+
+TEST(ByteFile, ReadsAStreamToItsEndWithinTheBound) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ASSERT_EQ(::write(ends[1], "abc\0def", 7), 7);
+  ::close(ends[1]);
+  std::string bytes;
+  EXPECT_FALSE(ReadWholeStream(ends[0], 7, bytes).Failed());
+  EXPECT_EQ(bytes, std::string("abc\0def", 7));
+  ::close(ends[0]);
+
+  ASSERT_EQ(::pipe(ends), 0);
+  ASSERT_EQ(::write(ends[1], "abc\0def", 7), 7);
+  ::close(ends[1]);
+  EXPECT_EQ(ReadWholeStream(ends[0], 6, bytes).fault, ByteFileFault::kTooLarge);
+  ::close(ends[0]);
+}
+
+struct WriteCase {
+  const char* name;
+  const char* path;  // in the folder unless absolute
+  ByteFileFault fault;
+  ByteFileStep step;
+  ByteFileLeft left;
+  mode_t kind;  // of `path` afterwards; 0 for nothing
+};
+
+TEST(ByteFile, WriteFaults) {
+  const Folder folder;
+  fs::create_directory(folder / "folder");
+  ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+  const WriteCase kCases[] = {
+      {"into a missing folder", "nowhere/out.ki", ByteFileFault::kNoFolder, ByteFileStep::kCreate,
+       ByteFileLeft::kNotCreated, 0},
+      {"onto a folder", "folder", ByteFileFault::kIsFolder, ByteFileStep::kCreate,
+       ByteFileLeft::kKept, S_IFDIR},
+      // At once, with no wait for a reader.
+      {"into a FIFO without a reader", "fifo", ByteFileFault::kNotWritableNow,
+       ByteFileStep::kCreate, ByteFileLeft::kKept, S_IFIFO},
+      {"onto a full device", "/dev/full", ByteFileFault::kNoSpace, ByteFileStep::kWrite,
+       ByteFileLeft::kUnknown, S_IFCHR},
+      {"onto /dev/null", "/dev/null", ByteFileFault::kNone, ByteFileStep::kOpen,
+       ByteFileLeft::kKept, S_IFCHR},
+  };
+  for (const WriteCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = c.path[0] == '/' ? fs::path(c.path) : folder / c.path;
+    const ByteFileError error = WriteWholeFile(path, kNew);
+    EXPECT_EQ(error.fault, c.fault);
+    if (c.fault != ByteFileFault::kNone) {
+      EXPECT_EQ(error.step, c.step);
+      EXPECT_EQ(error.left, c.left);
+    }
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status) == 0 ? status.st_mode & S_IFMT : 0, c.kind);
+  }
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"fifo", "folder"}));
+}
+
+TEST(ByteFile, AFailedSafeSaveKeepsTheOldFile) {
+  const Folder folder;
+  Put(folder / "old.ki", kOld);
+  const std::string big(64 << 10, 'w');
+  ByteFileError error;
+  {
+    const FileSizeLimit limit(16 << 10);
+    error = WriteWholeFile(folder / "old.ki", big);
+  }
+  EXPECT_EQ(error.fault, ByteFileFault::kFileSizeLimit);
+  EXPECT_EQ(error.step, ByteFileStep::kWrite);
+  EXPECT_EQ(error.left, ByteFileLeft::kKept);
+  EXPECT_EQ(Bytes(folder / "old.ki"), kOld);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"old.ki"});
+}
+
+TEST(ByteFile, AnUncommittedReplacementChangesNothing) {
+  const Folder folder;
+  Put(folder / "old.ki", kOld);
+  {
+    FileReplacement file(folder / "old.ki");
+    ASSERT_FALSE(file.Open().Failed());
+    ASSERT_FALSE(file.Append(kNew).Failed());
+    EXPECT_EQ(folder.Names().size(), 2u);  // the temporary file beside it
+  }
+  {
+    FileReplacement file(folder / "new.ki");
+    ASSERT_FALSE(file.Open().Failed());
+  }
+  EXPECT_EQ(Bytes(folder / "old.ki"), kOld);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"old.ki"});
+}
+
+TEST(ByteFile, ASafeSaveKeepsThePermissions) {
+  const Folder folder;
+  Put(folder / "out.ki", kOld);
+  fs::permissions(folder / "out.ki", fs::perms(0640));
+  const ino_t before = StatusOf(folder / "out.ki").st_ino;
+  ASSERT_FALSE(WriteWholeFile(folder / "out.ki", kNew).Failed());
+  const struct stat after = StatusOf(folder / "out.ki");
+  EXPECT_NE(after.st_ino, before);  // replaced, not written over
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+  EXPECT_EQ(Bytes(folder / "out.ki"), kNew);
+}
+
+class SaveKeepsIdentity : public ::testing::Test {
+ protected:
+  // Makes `path` hold the old text, owned by the test user, with `mode`.
+  static void Prepare(const fs::path& path, mode_t mode) {
+    Put(path, kOld);
+    ASSERT_EQ(::chown(path.c_str(), TestUser(), static_cast<gid_t>(-1)), 0);
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+  }
+
+  Folder folder_;
+};
+
+TEST_F(SaveKeepsIdentity, AHardLinkedFileIsWrittenInPlace) {
+  Put(folder_ / "a.ki", kOld);
+  fs::create_hard_link(folder_ / "a.ki", folder_ / "b.ki");
+  ASSERT_FALSE(WriteWholeFile(folder_ / "a.ki", kNew).Failed());
+  EXPECT_EQ(Bytes(folder_ / "a.ki"), kNew);
+  EXPECT_EQ(Bytes(folder_ / "b.ki"), kNew);
+  EXPECT_EQ(StatusOf(folder_ / "a.ki").st_nlink, 2u);
+  EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"a.ki", "b.ki"}));
+}
+
+TEST_F(SaveKeepsIdentity, ALinkIsFollowedAndStaysALink) {
+  fs::create_directory(folder_ / "real");
+  Put(folder_ / "real/out.ki", kOld);
+  fs::create_symlink("real/out.ki", folder_ / "link.ki");
+  fs::create_symlink("real/new.ki", folder_ / "dangling.ki");
+  ASSERT_FALSE(WriteWholeFile(folder_ / "link.ki", kNew).Failed());
+  ASSERT_FALSE(WriteWholeFile(folder_ / "dangling.ki", kNew).Failed());
+  EXPECT_TRUE(fs::is_symlink(folder_ / "link.ki"));
+  EXPECT_TRUE(fs::is_symlink(folder_ / "dangling.ki"));
+  EXPECT_EQ(Bytes(folder_ / "real/out.ki"), kNew);
+  EXPECT_EQ(Bytes(folder_ / "real/new.ki"), kNew);
+  EXPECT_EQ(folder_.Names("real"), (std::vector<std::string>{"new.ki", "out.ki"}));
+}
+
+TEST_F(SaveKeepsIdentity, AnotherUsersFileKeepsItsOwner) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "only root can give a file to another user";
+  Prepare(folder_ / "theirs.ki", 0644);
+  const ino_t before = StatusOf(folder_ / "theirs.ki").st_ino;
+  ASSERT_FALSE(WriteWholeFile(folder_ / "theirs.ki", kNew).Failed());
+  const struct stat after = StatusOf(folder_ / "theirs.ki");
+  EXPECT_EQ(after.st_uid, testing::kNobodyUser);
+  EXPECT_EQ(after.st_ino, before);
+  EXPECT_EQ(Bytes(folder_ / "theirs.ki"), kNew);
+}
+
+TEST_F(SaveKeepsIdentity, PermissionsAsAnOrdinaryUser) {
+  // A writable file in a folder the user may not write: written in place.
+  fs::create_directory(folder_ / "closed");
+  Prepare(folder_ / "closed/out.ki", 0644);
+  fs::permissions(folder_ / "closed", fs::perms(0555));
+  // A read-only file in a folder the user may write: refused, though
+  // renaming over it would work.
+  fs::create_directory(folder_ / "open");
+  ASSERT_EQ(::chown((folder_ / "open").c_str(), TestUser(), static_cast<gid_t>(-1)), 0);
+  Prepare(folder_ / "open/out.ki", 0444);
+  const ino_t before = StatusOf(folder_ / "closed/out.ki").st_ino;
+
+  ByteFileError intoClosed;
+  ByteFileError ontoReadOnly;
+  {
+    const UnprivilegedUser user;
+    if (MayWrite(folder_ / "open/out.ki") || MayWrite(folder_ / "closed"))
+      GTEST_SKIP() << "permissions are not in force for this user";
+    intoClosed = WriteWholeFile(folder_ / "closed/out.ki", kNew);
+    ontoReadOnly = WriteWholeFile(folder_ / "open/out.ki", kNew);
+  }
+  EXPECT_FALSE(intoClosed.Failed());
+  EXPECT_EQ(Bytes(folder_ / "closed/out.ki"), kNew);
+  EXPECT_EQ(StatusOf(folder_ / "closed/out.ki").st_ino, before);
+  EXPECT_EQ(StatusOf(folder_ / "closed/out.ki").st_uid, TestUser());
+
+  EXPECT_EQ(ontoReadOnly.fault, ByteFileFault::kNoPermission);
+  EXPECT_EQ(ontoReadOnly.step, ByteFileStep::kCreate);
+  EXPECT_EQ(Bytes(folder_ / "open/out.ki"), kOld);
+  EXPECT_EQ(folder_.Names("open"), std::vector<std::string>{"out.ki"});
+  EXPECT_EQ(folder_.Names("closed"), std::vector<std::string>{"out.ki"});
+
+  // A new file where the user may not write at all.
+  {
+    const UnprivilegedUser user;
+    const ByteFileError error = WriteWholeFile(folder_ / "closed/new.ki", kNew);
+    EXPECT_EQ(error.fault, ByteFileFault::kNoFolderPermission);
+    EXPECT_EQ(error.left, ByteFileLeft::kNotCreated);
+  }
+}
+
+TEST_F(SaveKeepsIdentity, AFailedWriteInPlaceSaysTheFileIsCutShort) {
+  Put(folder_ / "a.ki", kOld);
+  fs::create_hard_link(folder_ / "a.ki", folder_ / "b.ki");
+  ByteFileError error;
+  {
+    const FileSizeLimit limit(16 << 10);
+    error = WriteWholeFile(folder_ / "a.ki", std::string(64 << 10, 'w'));
+  }
+  EXPECT_EQ(error.fault, ByteFileFault::kFileSizeLimit);
+  EXPECT_EQ(error.left, ByteFileLeft::kPartlyWritten);
+  EXPECT_EQ(Bytes(folder_ / "b.ki"), std::string(16 << 10, 'w'));
+}
+
+}  // namespace
+}  // namespace makro

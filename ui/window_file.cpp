@@ -1,0 +1,39 @@
+#include "window_file.h"
+
+// ui
+#include "file_error.h"
+
+// common
+#include "byte_file.h"
+#include "expansion_limit.h"
+
+// Qt
+#include <QFile>
+
+namespace makro {
+namespace {
+
+std::string FileSystemName(const QString& fileName) {
+  return QFile::encodeName(fileName).toStdString();
+}
+
+}  // namespace
+
+std::string LoadFileBytes(const QString& fileName) {
+  // A longer text could not be expanded anyway, and the boxes would take it
+  // only slowly, if at all.
+  const ReadRules rules{.onlyRegular = true, .maxBytes = kMaxExpandedTextBytes};
+  std::string bytes;
+  const ByteFileError error = ReadWholeFile(FileSystemName(fileName), rules, bytes);
+  if (error.Failed())
+    throw LoadError(fileName, error, rules.maxBytes);
+  return bytes;
+}
+
+void SaveFileBytes(const QString& fileName, std::string_view bytes) {
+  const ByteFileError error = WriteWholeFile(FileSystemName(fileName), bytes);
+  if (error.Failed())
+    throw SaveError(fileName, error);
+}
+
+}  // namespace makro
