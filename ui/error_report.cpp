@@ -34,8 +34,14 @@ QString ErrorMessage(const std::exception_ptr& error) {
 bool AskToGoOn(const QString& message) {
   QMessageBox box(QMessageBox::Critical, ApplicationTitle(), message);
   box.setInformativeText(QStringLiteral("Folytatja a program futását, vagy befejezi a programot?"));
-  QPushButton* goOn = box.addButton(QStringLiteral("&Folytatás"), QMessageBox::AcceptRole);
-  QPushButton* end = box.addButton(QStringLiteral("&Befejezés"), QMessageBox::RejectRole);
+  // The letters are none of the window's own (F, G, S, B, V): a user who
+  // presses one of those here, to try the failed step again, must not end
+  // the program and lose the output.
+  QPushButton* goOn = box.addButton(QStringLiteral("F&olytatás"), QMessageBox::AcceptRole);
+  QPushButton* end = box.addButton(QStringLiteral("Befe&jezés"), QMessageBox::RejectRole);
+  // Enter goes on even when the end button has the focus: ending loses the
+  // output, going on loses nothing.
+  end->setAutoDefault(false);
   box.setDefaultButton(goOn);
   box.setEscapeButton(end);
   box.exec();

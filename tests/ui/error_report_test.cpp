@@ -1,5 +1,6 @@
-// The error report's ways of ending the program, each in a process of its own
-// (report_helper): ending is immediate and exits with code 0.
+// The error report's answers, each in a process of its own (report_helper):
+// ending is immediate and exits with code 0; going on returns to the window,
+// which then ends through "&Vége".
 
 // Qt
 #include <QDir>
@@ -11,24 +12,41 @@ class ErrorReportTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void endsTheProgram_data() {
+  void answers_data() {
     QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("keys");
     QTest::addColumn<int>("reports");
-    QTest::addColumn<bool>("loopEnds");
-    QTest::newRow("end button") << "end" << 1 << false;
-    QTest::newRow("Esc") << "escape" << 1 << false;
-    QTest::newRow("close box") << "close" << 1 << false;
-    QTest::newRow("an error while the report shows") << "nested" << 1 << false;
-    QTest::newRow("no error, &Vége") << "vege" << 0 << true;
+    QTest::addColumn<bool>("goesOn");
+    QTest::addColumn<QStringList>("seen");  // lines the helper prints
+    const auto row = [](const char* name, const char* mode, const char* keys, bool goesOn,
+                        const QStringList& seen = {}) {
+      QTest::newRow(name) << mode << keys << 1 << goesOn << seen;
+    };
+    row("end button", "end", "", false);
+    row("Esc", "escape", "", false);
+    row("close box", "close", "", false);
+    row("an error while the report shows", "nested", "", false);
+    row("Alt+J ends", "keys", "Alt+J", false, {"Alt+J: closed"});
+    row("Enter goes on", "keys", "Return", true, {"Return: closed"});
+    row("Enter goes on from the end button", "keys", "Tab Return", true,
+        {"Tab: showing", "Return: closed"});
+    // The window's accelerators, pressed to try the failed step again.
+    row("the window's letters do nothing", "keys", "Alt+F Alt+G Alt+S Alt+B Alt+V Alt+O", true,
+        {"Alt+F: showing", "Alt+G: showing", "Alt+S: showing", "Alt+B: showing", "Alt+V: showing",
+         "Alt+O: closed"});
+    QTest::newRow("no error, &Vége") << "vege"
+                                     << "" << 0 << true << QStringList{};
   }
-  void endsTheProgram() {
+  void answers() {
     QFETCH(QString, mode);
+    QFETCH(QString, keys);
     QFETCH(int, reports);
-    QFETCH(bool, loopEnds);
+    QFETCH(bool, goesOn);
+    QFETCH(QStringList, seen);
     QTemporaryDir dir;
     const QString missing = dir.filePath(QStringLiteral("missing.be"));
     QProcess helper;
-    helper.start(QStringLiteral(REPORT_HELPER), {mode, missing});
+    helper.start(QStringLiteral(REPORT_HELPER), {mode, missing, keys});
     QVERIFY(helper.waitForFinished(20000));
     const QString output = QString::fromLocal8Bit(helper.readAllStandardOutput());
     QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
@@ -39,8 +57,11 @@ class ErrorReportTest : public QObject {
       QVERIFY2(output.contains(QStringLiteral("title: report_helper\n")), qPrintable(output));
       QVERIFY2(output.contains(QDir::toNativeSeparators(missing)), qPrintable(output));
     }
+    for (const QString& line : seen)
+      QVERIFY2(output.contains(line + QLatin1Char('\n')), qPrintable(output));
     QVERIFY2(!output.contains(QStringLiteral("still running")), qPrintable(output));
-    QCOMPARE(output.contains(QStringLiteral("loop ended with 0")), loopEnds);
+    QCOMPARE(output.contains(QStringLiteral("went on")), goesOn && reports > 0);
+    QCOMPARE(output.contains(QStringLiteral("loop ended with 0")), goesOn);
   }
 };
 

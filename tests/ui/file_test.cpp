@@ -266,7 +266,7 @@ class FileTest : public QObject {
     QVERIFY2(report.text.contains(QDir::toNativeSeparators(Path("missing.be"))),
              qPrintable(report.text));
     QVERIFY2(report.text.contains(QStringLiteral("Nincs ilyen fájl.")), qPrintable(report.text));
-    QCOMPARE(report.buttons, (QStringList{"&Folytatás", "&Befejezés"}));
+    QCOMPARE(report.buttons, (QStringList{"F&olytatás", "Befe&jezés"}));
     QVERIFY(!report.informativeText.isEmpty());
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
 

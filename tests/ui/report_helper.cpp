@@ -3,15 +3,19 @@
 // as its first argument says, printing what it sees:
 //   end     clicks the report's "end" button     escape  presses Esc in it
 //   close   closes it like its close box         nested  raises a second error in it
+//   keys    presses the keys of the third argument ("Alt+B Return") one by
+//           one, printing after each whether the report still shows
 //   vege    makes no error and clicks "&Vége" instead
-// The second argument is the missing file to load. Ending at once prints no
-// "loop ended" line.
+// The second argument is the missing file to load. Once the program has gone
+// on from a report, it prints "went on" and clicks "&Vége". Ending at once
+// prints no "loop ended" line.
 
 // ui
 #include "window_driver.h"
 
 // Qt
 #include <QApplication>
+#include <QKeySequence>
 #include <QTimer>
 
 // std
@@ -22,7 +26,25 @@ using namespace makro::testing;
 
 namespace {
 
-void Answer(QMessageBox& report, const QString& mode) {
+// Each key as the user presses it, given time to act (an accelerator clicks
+// its button a moment later); stops once the report is gone.
+void PressKeys(QMessageBox& report, const QString& keys) {
+  report.activateWindow();
+  if (!QTest::qWaitForWindowActive(&report))
+    std::printf("the report did not become active\n");
+  for (const QString& key : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    const QKeyCombination combination = QKeySequence(key)[0];
+    QTest::keyClick(&report, combination.key(), combination.keyboardModifiers());
+    QTest::qWait(300);
+    const bool showing = report.isVisible();
+    std::printf("%s: %s\n", qPrintable(key), showing ? "showing" : "closed");
+    std::fflush(stdout);
+    if (!showing)
+      return;
+  }
+}
+
+void Answer(QMessageBox& report, const QString& mode, const QString& keys) {
   std::printf("title: %s\nreport: %s\n", qPrintable(report.windowTitle()),
               qPrintable(report.text()));
   std::fflush(stdout);
@@ -30,6 +52,8 @@ void Answer(QMessageBox& report, const QString& mode) {
     QTest::keyClick(&report, Qt::Key_Escape);
   } else if (mode == QLatin1String("close")) {
     report.close();
+  } else if (mode == QLatin1String("keys")) {
+    PressKeys(report, keys);
   } else if (mode == QLatin1String("nested")) {
     QTimer::singleShot(0, [] { throw std::runtime_error("a second error"); });
   } else {
@@ -48,6 +72,7 @@ int main(int argc, char* argv[]) {
   const QStringList args = QCoreApplication::arguments();
   const QString mode = args.value(1);
   const QString missing = args.value(2);
+  const QString keys = args.value(3);
 
   makro::TfmMakroFeld window;
   makro::ShowCentred(window);
@@ -55,13 +80,22 @@ int main(int argc, char* argv[]) {
   // Every report that shows up is answered; a report the program should not
   // show is seen in the output.
   QMessageBox* answered = nullptr;
+  bool wentOn = false;
   QTimer reports;
   QObject::connect(&reports, &QTimer::timeout, [&] {
-    auto* report = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    QWidget* modal = QApplication::activeModalWidget();
+    if (answered != nullptr && modal == nullptr && !wentOn) {
+      wentOn = true;
+      std::printf("went on\n");
+      std::fflush(stdout);
+      Click(window.bbVege);
+      return;
+    }
+    auto* report = qobject_cast<QMessageBox*>(modal);
     if (report == nullptr || report == answered || report->icon() != QMessageBox::Critical)
       return;
     answered = report;
-    Answer(*report, mode);
+    Answer(*report, mode, keys);
   });
   reports.start(10);
   // Ending must not wait for anything; a program still running is a failure.
