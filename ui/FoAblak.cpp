@@ -72,6 +72,10 @@ TfmMakroFeld::TfmMakroFeld(QWidget* parent)
       sgMakrok(form_->sgMakrok),
       tableModel_(macroTable_) {
   bbVege->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+  // Enter presses the focused button, as Space does: the program's users know
+  // that from their desktops. Outside a dialog, Qt's buttons take Space only.
+  for (QPushButton* button : {bbVege, btKi, btMakroSema, btFeldolg1, btFeldolg2, btBe})
+    button->setAutoDefault(true);
   ShowMacroTable(*sgMakrok, tableModel_);
 
   connect(bbVege, &QPushButton::clicked, this, &QWidget::close);

@@ -28,6 +28,29 @@ using namespace makro::testing;
 
 Q_DECLARE_METATYPE(std::string)
 
+namespace {
+
+// Closes every modal widget that shows while it lives, and counts them.
+class ModalCloser {
+ public:
+  ModalCloser() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        ++shown_;
+        modal->close();
+      }
+    });
+    timer_.start(10);
+  }
+  [[nodiscard]] int Shown() const { return shown_; }
+
+ private:
+  QTimer timer_;
+  int shown_ = 0;
+};
+
+}  // namespace
+
 class WindowTest : public QObject {
   Q_OBJECT
 
@@ -392,23 +415,55 @@ class WindowTest : public QObject {
     for (const QString& event : before)
       Perform(event);
     QTest::keyClick(window_->mmBe, Qt::Key_End, Qt::ControlModifier);
-    int modalsShown = 0;
-    QTimer closeModals;
-    connect(&closeModals, &QTimer::timeout, [&modalsShown] {
-      if (QWidget* modal = QApplication::activeModalWidget()) {
-        ++modalsShown;
-        modal->close();
-      }
-    });
-    closeModals.start(10);
+    const ModalCloser modals;
     QTest::keyClick(window_->mmBe, accelerator, Qt::AltModifier);
     QTest::qWait(delay);
     QTest::keyClicks(window_->mmBe, QStringLiteral("x"));
     QTest::qWait(500);
-    QCOMPARE(modalsShown, 0);
+    QCOMPARE(modals.Shown(), 0);
     QCOMPARE(window_->btFeldolg2->isEnabled(), expandEnabled);
     QCOMPARE(window_->btKi->isEnabled(), saveEnabled);
     QCOMPARE(window_->mmKi->Text(), output);
+  }
+
+  // Enter and the keypad's Enter press the focused button, as Space does.
+  void enterPressesTheFocusedButton_data() {
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<bool>("opensADialog");
+    const auto row = [](const char* name, const QStringList& before, const char* button,
+                        Qt::Key key, int clicks, bool opensADialog) {
+      QTest::newRow(name) << before << button << key << clicks << opensADialog;
+    };
+    row("Makróséma, Enter", {}, "btMakroSema", Qt::Key_Return, 1, false);
+    row("Makró&gyűjtés, keypad Enter", {}, "btFeldolg1", Qt::Key_Enter, 1, false);
+    row("Makró&szűrés, Enter", {"collect"}, "btFeldolg2", Qt::Key_Return, 1, false);
+    row("&Fájlból, Enter", {}, "btBe", Qt::Key_Return, 1, true);
+    row("Fájl&ba, Enter", {"collect", "expand"}, "btKi", Qt::Key_Return, 1, true);
+    row("&Vége, Enter", {}, "bbVege", Qt::Key_Return, 1, false);
+    row("Makró&gyűjtés, Space", {}, "btFeldolg1", Qt::Key_Space, 1, false);
+    row("disabled Fájl&ba, Enter", {"collect"}, "btKi", Qt::Key_Return, 0, false);
+  }
+  void enterPressesTheFocusedButton() {
+    QFETCH(QStringList, before);
+    QFETCH(QString, button);
+    QFETCH(Qt::Key, key);
+    QFETCH(int, clicks);
+    QFETCH(bool, opensADialog);
+    for (const QString& event : before)
+      Perform(event);
+    auto* pushButton = window_->findChild<QPushButton*>(button);
+    QSignalSpy clicked(pushButton, &QPushButton::clicked);
+    pushButton->setFocus(Qt::TabFocusReason);
+    // A disabled button cannot take the focus; the key goes to it all the same.
+    QCOMPARE(pushButton->hasFocus(), pushButton->isEnabled());
+    const ModalCloser modals;
+    QTest::keyClick(pushButton, key);
+    QTest::qWait(200);
+    QCOMPARE(clicked.count(), clicks);
+    QCOMPARE(modals.Shown() > 0, opensADialog);
   }
 
   void closesWithVegeWithoutAQuestion() {
