@@ -15,12 +15,14 @@ namespace makro {
 [[nodiscard]] QFileDialog* CreateFileDialog(QWidget* parent, const QString& title,
                                             QFileDialog::AcceptMode mode);
 
-// Runs `dialog` modally. On confirmation sets `fileName` to the chosen file's
-// full name, with `defaultExtension` (".be") appended when the name has no
-// extension and no file of exactly that name exists, keeps that name as the
-// one proposed next time, and returns true. On cancel empties the proposed
-// name, leaves the folder as it was and returns false. The program's current
-// folder never changes.
+// Runs `dialog` modally. A proposed name opens selected, with the focus on it,
+// so that what the user types replaces it and Enter alone takes it. On
+// confirmation sets `fileName` to the chosen file's full name, with
+// `defaultExtension` (".be") appended when the name has no extension and no
+// file of exactly that name exists, keeps that name as the one proposed next
+// time, and returns true. On cancel empties the proposed name, leaves the
+// folder as it was and returns false. The program's current folder never
+// changes.
 [[nodiscard]] bool RunFileDialog(QFileDialog& dialog, QStringView defaultExtension,
                                  QString& fileName);
 

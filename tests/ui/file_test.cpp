@@ -7,6 +7,7 @@
 #include "window_driver.h"
 
 // Qt
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -24,6 +25,13 @@ namespace {
 
 constexpr std::string_view kExpandedSample = ".... | aaaa par | aaaa p2 \r\n....\r\n";
 constexpr std::string_view kCollectedSample = ".... !!M1!! par !!M1!! p2 \r\n....\r\n";
+
+// The rows of a test that runs once for each dialog, "saving" telling which.
+void AddDialogRows() {
+  QTest::addColumn<bool>("saving");
+  QTest::newRow("open dialog") << false;
+  QTest::newRow("save dialog") << true;
+}
 
 }  // namespace
 
@@ -157,11 +165,56 @@ class FileTest : public QObject {
     QCOMPARE(QDir::currentPath(), workingFolder);  // the dialogs never change it
   }
 
-  void cancellingShowsTheMessageAndEmptiesTheName_data() {
-    QTest::addColumn<bool>("saving");
-    QTest::newRow("open dialog") << false;
-    QTest::newRow("save dialog") << true;
+  // After a confirmed use a dialog opens with the chosen name selected and the
+  // focus on it: what the user types replaces the name, Enter alone takes it.
+  void aProposedNameIsSelectedSoTypingReplacesIt_data() { AddDialogRows(); }
+  void aProposedNameIsSelectedSoTypingReplacesIt() {
+    QFETCH(bool, saving);
+    QPushButton* button = saving ? window_->btKi : window_->btBe;
+    const QString extension = saving ? ".ki" : ".be";
+    const QString first = Path("first" + extension);
+    const QString second = Path("second" + extension);
+    if (saving) {
+      Click(window_->btFeldolg1);
+      Click(window_->btFeldolg2);
+    } else {
+      WriteBytes(first, "first\r\n");
+      WriteBytes(second, "second\r\n");
+    }
+    AcceptNextFileDialog(first);
+    Click(button);
+
+    SeenDialog typed;
+    TypeIntoNextFileDialog(QStringLiteral("second"), &typed);  // the extension is added
+    Click(button);
+    QCOMPARE(typed.proposedName, QFileInfo(first).fileName());
+    QCOMPARE(typed.selectedName, typed.proposedName);
+    QVERIFY(typed.nameHasFocus);
+    // The names the field offered while typing went with the dialog; left
+    // open, they would take the user's next key or click.
+    QVERIFY(QApplication::activePopupWidget() == nullptr);
+    if (saving)
+      QCOMPARE(ReadBytes(second), std::string(kExpandedSample));
+    else
+      QCOMPARE(window_->mmBe->Text(), std::string("second\r\n"));
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files),
+             (QStringList{QFileInfo(first).fileName(), QFileInfo(second).fileName()}));
+
+    // Enter alone takes the proposed name.
+    WriteBytes(second, "again\r\n");
+    SeenDialog taken;
+    TypeIntoNextFileDialog(QString(), &taken);
+    Click(button);
+    QCOMPARE(taken.proposedName, QFileInfo(second).fileName());
+    QCOMPARE(taken.selectedName, taken.proposedName);
+    QVERIFY(taken.nameHasFocus);
+    if (saving)
+      QCOMPARE(ReadBytes(second), std::string(kExpandedSample));
+    else
+      QCOMPARE(window_->mmBe->Text(), std::string("again\r\n"));
   }
+
+  void cancellingShowsTheMessageAndEmptiesTheName_data() { AddDialogRows(); }
   void cancellingShowsTheMessageAndEmptiesTheName() {
     QFETCH(bool, saving);
     Click(window_->btFeldolg1);

@@ -66,7 +66,10 @@ void Record(QFileDialog& dialog, SeenDialog* seen) {
     return;
   seen->seen = true;
   seen->title = dialog.windowTitle();
-  seen->proposedName = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+  const auto* nameField = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  seen->proposedName = nameField->text();
+  seen->selectedName = nameField->selectedText();
+  seen->nameHasFocus = nameField->hasFocus();
   seen->folder = dialog.directory().absolutePath();
 }
 
@@ -134,6 +137,24 @@ void AcceptNextFileDialog(const QString& name, SeenDialog* seen,
                                      ? QDialogButtonBox::Open
                                      : QDialogButtonBox::Save;
               Click(DialogButton(dialog, which));
+            });
+}
+
+void TypeIntoNextFileDialog(const QString& keys, SeenDialog* seen) {
+  WhenModal([](QWidget* w) { return AsFileDialog(w) != nullptr; },
+            [keys, seen](QWidget* w) {
+              QFileDialog& dialog = *AsFileDialog(w);
+              if (!QTest::qWaitForWindowActive(&dialog))
+                qWarning("the file dialog did not become active");
+              Record(dialog, seen);
+              QWidget* focus = QApplication::focusWidget();
+              if (focus == nullptr) {
+                qWarning("the file dialog has no focus; cancelled");
+                dialog.reject();
+                return;
+              }
+              QTest::keyClicks(focus, keys);
+              QTest::keyClick(focus, Qt::Key_Return);
             });
 }
 

@@ -49,6 +49,8 @@ struct SeenDialog {
   bool seen = false;
   QString title;
   QString proposedName;
+  QString selectedName;  // the part of the proposed name shown selected
+  bool nameHasFocus = false;
   QString folder;
 };
 
@@ -59,6 +61,11 @@ struct SeenDialog {
 // handler's use of the file.
 void AcceptNextFileDialog(const QString& name, SeenDialog* seen = nullptr,
                           std::function<void()> onConfirmed = {});
+
+// Once the next file dialog is active, it is recorded in `seen` (when given),
+// and `keys` (none, perhaps) are typed where its focus is, followed by Enter,
+// as a user confirms a dialog from the keyboard.
+void TypeIntoNextFileDialog(const QString& keys, SeenDialog* seen = nullptr);
 
 // The next file dialog is cancelled with its Cancel button.
 void CancelNextFileDialog(SeenDialog* seen = nullptr);
