@@ -13,6 +13,7 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -144,6 +145,23 @@ class WindowTest : public QObject {
     if (!family.isEmpty())  // the family may carry its foundry: "P052 [UKWN]"
       QVERIFY2(font.family().startsWith(family), qPrintable(font.family()));
     QCOMPARE(font.pixelSize(), pixels);
+  }
+
+  // The title is drawn whole inside its 27 pixels: the descenders of "g" and
+  // "p" too, which drawn from the top would fall below the label. It inks as
+  // many rows as the same text drawn with room to spare.
+  void theTitleShowsItsDescenders() {
+    QLabel& title = *window_->lbCim;
+    const QImage shown = title.grab().toImage();
+    QImage roomy(title.width(), 3 * title.height(), QImage::Format_RGB32);
+    roomy.fill(shown.pixel(0, 0));
+    {
+      QPainter painter(&roomy);
+      painter.setFont(title.font());
+      painter.setPen(title.palette().color(QPalette::WindowText));
+      painter.drawText(roomy.rect(), Qt::AlignCenter, title.text());
+    }
+    QCOMPARE(InkedRows(shown), InkedRows(roomy));
   }
 
   void tabOrderFollowsTheForm() {
@@ -482,6 +500,22 @@ class WindowTest : public QObject {
   }
 
  private:
+  // How many rows of `image` hold a pixel clearly darker than its top left
+  // corner, the background.
+  static int InkedRows(const QImage& image) {
+    const int background = qGray(image.pixel(0, 0));
+    int rows = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        if (qGray(image.pixel(x, y)) < background - 64) {
+          ++rows;
+          break;
+        }
+      }
+    }
+    return rows;
+  }
+
   void Perform(const QString& event) {
     TfmMakroFeld& w = *window_;
     SeenBox box;
