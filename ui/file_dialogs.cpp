@@ -3,6 +3,7 @@
 // Qt
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -91,8 +92,14 @@ QFileDialog* CreateFileDialog(QWidget* parent, const QString& title, QFileDialog
 }
 
 bool RunFileDialog(QFileDialog& dialog, QStringView defaultExtension, QString& fileName) {
+  // Browsing moves the dialog's folder at once; a cancelled use puts back the
+  // folder, and the folder list under "Look in", that it started with.
+  const QDir startFolder = dialog.directory();
+  const QStringList startHistory = dialog.history();
   const auto nameSelection = SelectProposedName(dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    dialog.setDirectory(startFolder);
+    dialog.setHistory(startHistory);
     ProposeFileName(dialog, QString());
     return false;
   }

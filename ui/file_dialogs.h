@@ -20,9 +20,9 @@ namespace makro {
 // confirmation sets `fileName` to the chosen file's full name, with
 // `defaultExtension` (".be") appended when the name has no extension and no
 // file of exactly that name exists, keeps that name as the one proposed next
-// time, and returns true. On cancel empties the proposed name, leaves the
-// folder as it was and returns false. The program's current folder never
-// changes.
+// time, and returns true. On cancel empties the proposed name, puts the dialog
+// back in the folder it opened in, whatever folder the user browsed to, and
+// returns false. The program's current folder never changes.
 [[nodiscard]] bool RunFileDialog(QFileDialog& dialog, QStringView defaultExtension,
                                  QString& fileName);
 

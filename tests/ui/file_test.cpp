@@ -253,6 +253,40 @@ class FileTest : public QObject {
     QCOMPARE(second.proposedName, QString());
   }
 
+  // A cancelled dialog forgets the folder the user browsed to in it: it opens
+  // next in the folder it had, with no name.
+  void aCancelledDialogKeepsItsStartFolder_data() { AddDialogRows(); }
+  void aCancelledDialogKeepsItsStartFolder() {
+    QFETCH(bool, saving);
+    QPushButton* button = saving ? window_->btKi : window_->btBe;
+    QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("start")));
+    QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("elsewhere")));
+    const QString chosen = Path(saving ? "start/out.ki" : "start/in.be");
+    if (saving) {
+      Click(window_->btFeldolg1);
+      Click(window_->btFeldolg2);
+    } else {
+      WriteBytes(chosen, std::string(kSample));
+    }
+    AcceptNextFileDialog(chosen);
+    Click(button);
+
+    SeenDialog browsed;
+    BrowseThenCancelNextFileDialog(Path("elsewhere"), &browsed);
+    SeenBox message;
+    CloseNextMessage(message);
+    Click(button);
+    QCOMPARE(browsed.folder, Path("start"));
+    QVERIFY(message.seen);
+
+    SeenDialog next;
+    CancelNextFileDialog(&next);
+    CloseNextMessage(message);
+    Click(button);
+    QCOMPARE(next.folder, Path("start"));
+    QCOMPARE(next.proposedName, QString());
+  }
+
   // The open dialog's name without an extension gets ".be" only when no file
   // has exactly that name.
   void loadAppliesTheDefaultExtension_data() {

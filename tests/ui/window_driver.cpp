@@ -6,6 +6,7 @@
 // Qt
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -83,6 +84,21 @@ void Record(QMessageBox& box, SeenBox& seen) {
     seen.buttons << button->text();
 }
 
+// The widget that takes the keys in `dialog` once it is active, after the
+// dialog is recorded in `seen` (when given); none, and the dialog cancelled,
+// when nothing there has the focus.
+QWidget* ActiveFocus(QFileDialog& dialog, SeenDialog* seen) {
+  if (!QTest::qWaitForWindowActive(&dialog))
+    qWarning("the file dialog did not become active");
+  Record(dialog, seen);
+  QWidget* focus = QApplication::focusWidget();
+  if (focus == nullptr) {
+    qWarning("the file dialog has no focus; cancelled");
+    dialog.reject();
+  }
+  return focus;
+}
+
 QPushButton* DialogButton(QFileDialog& dialog, QDialogButtonBox::StandardButton which) {
   return dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(which);
 }
@@ -144,17 +160,24 @@ void TypeIntoNextFileDialog(const QString& keys, SeenDialog* seen) {
   WhenModal([](QWidget* w) { return AsFileDialog(w) != nullptr; },
             [keys, seen](QWidget* w) {
               QFileDialog& dialog = *AsFileDialog(w);
-              if (!QTest::qWaitForWindowActive(&dialog))
-                qWarning("the file dialog did not become active");
-              Record(dialog, seen);
-              QWidget* focus = QApplication::focusWidget();
-              if (focus == nullptr) {
-                qWarning("the file dialog has no focus; cancelled");
-                dialog.reject();
-                return;
+              if (QWidget* focus = ActiveFocus(dialog, seen)) {
+                QTest::keyClicks(focus, keys);
+                QTest::keyClick(focus, Qt::Key_Return);
               }
-              QTest::keyClicks(focus, keys);
-              QTest::keyClick(focus, Qt::Key_Return);
+            });
+}
+
+void BrowseThenCancelNextFileDialog(const QString& folder, SeenDialog* seen) {
+  WhenModal([](QWidget* w) { return AsFileDialog(w) != nullptr; },
+            [folder, seen](QWidget* w) {
+              QFileDialog& dialog = *AsFileDialog(w);
+              if (QWidget* focus = ActiveFocus(dialog, seen)) {
+                QTest::keyClicks(focus, folder);
+                QTest::keyClick(focus, Qt::Key_Return);
+                if (!QTest::qWaitFor([&] { return dialog.directory() == QDir(folder); }))
+                  qWarning("the file dialog did not browse to %s", qPrintable(folder));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+              }
             });
 }
 

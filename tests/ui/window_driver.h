@@ -67,6 +67,11 @@ void AcceptNextFileDialog(const QString& name, SeenDialog* seen = nullptr,
 // as a user confirms a dialog from the keyboard.
 void TypeIntoNextFileDialog(const QString& keys, SeenDialog* seen = nullptr);
 
+// Once the next file dialog is active, it is recorded in `seen` (when given);
+// then the path of `folder` is typed into it with Enter, which makes the dialog
+// browse there, and the dialog is cancelled with Esc.
+void BrowseThenCancelNextFileDialog(const QString& folder, SeenDialog* seen = nullptr);
+
 // The next file dialog is cancelled with its Cancel button.
 void CancelNextFileDialog(SeenDialog* seen = nullptr);
 
