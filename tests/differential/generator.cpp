@@ -1,5 +1,8 @@
 #include "generator.h"
 
+#include "glued_texts.h"
+#include "random_pieces.h"
+
 #include <cstddef>
 #include <initializer_list>
 #include <string>
@@ -9,32 +12,6 @@ namespace makro::differential {
 namespace {
 
 using namespace std::string_literals;
-
-// splitmix64: tiny, fast and fully specified, unlike the standard library's
-// distributions, whose output differs between implementations.
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed) {}
-
-  std::uint64_t Next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-
-  // 0 to n - 1, for n >= 1.
-  std::size_t Below(std::size_t n) { return static_cast<std::size_t>(Next() % n); }
-
-  bool Percent(int percent) { return Below(100) < static_cast<std::size_t>(percent); }
-
-  const std::string& Pick(const std::vector<std::string>& items) {
-    return items[Below(items.size())];
-  }
-
- private:
-  std::uint64_t state_;
-};
 
 // Macro names: short ones that collide, differ only in case or extend one
 // another, the empty name, names with TAB, NUL and code page 1250 letters.
@@ -60,7 +37,10 @@ const std::vector<std::string> kTraps = {
     "!!DEF!!",
 };
 
-const std::string kSeparators = "\n\r !,.;?";
+// The share of the cases, in percent, that glue their pieces together and
+// that hold hundreds of definitions; the rest are built below.
+constexpr std::size_t kGluedPercent = 20;
+constexpr std::size_t kLibraryPercent = 2;
 
 class TextBuilder {
  public:
@@ -132,28 +112,10 @@ class TextBuilder {
     if (kind < 80) {
       return random_.Pick(kParams);
     }
-    std::string word;
-    for (std::size_t i = 1 + random_.Below(4); i > 0; --i) {
-      char ch = static_cast<char>(random_.Below(256));
-      while (kSeparators.find(ch) != std::string::npos) {
-        ch = static_cast<char>(random_.Below(256));
-      }
-      word += ch;
-    }
-    return word;
+    return RandomBytesWord(random_);
   }
 
-  // Mostly blanks, now and then any of the eight separators.
-  std::string SeparatorRun() {
-    if (random_.Percent(70)) {
-      return " ";
-    }
-    std::string run;
-    for (std::size_t i = 1 + random_.Below(3); i > 0; --i) {
-      run += kSeparators[random_.Below(kSeparators.size())];
-    }
-    return run;
-  }
+  std::string SeparatorRun() { return makro::differential::SeparatorRun(random_); }
 
   std::string LineBreak() {
     const std::size_t kind = random_.Below(100);
@@ -292,6 +254,13 @@ class TextBuilder {
 
 std::vector<std::string> GenerateCase(std::uint64_t seed) {
   Random random(seed);
+  const std::size_t shape = random.Below(100);
+  if (shape < kGluedPercent) {
+    return GenerateGluedCase(random);
+  }
+  if (shape < kGluedPercent + kLibraryPercent) {
+    return GenerateLibraryCase(random);
+  }
   std::size_t count = 1;
   const std::size_t kind = random.Below(100);
   if (kind >= 90) {

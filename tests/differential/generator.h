@@ -9,7 +9,9 @@
 // arguments taken from a following call, runs of '!', all eight separators,
 // TAB, lone CR and lone LF, NUL and bytes 128 to 255, now and then names of
 // more than 255 characters and macros that double the text at every pass.
-// Most texts hold a few hundred bytes.
+// Most texts hold a few hundred bytes. A fifth of the cases glue their pieces
+// together and one in fifty holds a hundred definitions or more
+// (glued_texts.h).
 #pragma once
 
 #include <cstdint>
