@@ -1,13 +1,46 @@
 #include "startup.h"
 
 // Qt
+#include <QEvent>
 #include <QFont>
 #include <QLibraryInfo>
 #include <QScreen>
 #include <QStyle>
 #include <QTranslator>
+#include <QWindow>
 
 namespace makro {
+namespace {
+
+// Where a rectangle of `size` stands centred on the desktop of `window`'s
+// screen.
+QRect CentredOnDesktop(const QWidget& window, const QSize& size) {
+  return QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size,
+                             window.screen()->availableGeometry());
+}
+
+// Centres the window's frame, title bar and borders included, once a window
+// manager has put one around it. The frame exists only after the window is
+// shown, and its size is known by the time the window is first exposed.
+class FrameCentring : public QObject {
+ public:
+  explicit FrameCentring(QWidget& window) : QObject(&window), window_(window) {
+    window.windowHandle()->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Expose && window_.windowHandle()->isExposed()) {
+      window_.move(CentredOnDesktop(window_, window_.frameGeometry().size()).topLeft());
+      deleteLater();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QWidget& window_;
+};
+
+}  // namespace
 
 void PrepareToolkit(QApplication& application) {
   auto* translator = new QTranslator(&application);
@@ -21,9 +54,11 @@ void PrepareToolkit(QApplication& application) {
 }
 
 void ShowCentred(QWidget& window) {
-  window.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(),
-                                         window.screen()->availableGeometry()));
+  // Without a window manager, or until it frames the window, the client area
+  // is the whole window.
+  window.setGeometry(CentredOnDesktop(window, window.size()));
   window.show();
+  new FrameCentring(window);
 }
 
 }  // namespace makro

@@ -16,7 +16,8 @@ namespace makro {
 // translation files Qt speaks English.
 void PrepareToolkit(QApplication& application);
 
-// Shows `window` centred on the desktop of its screen.
+// Shows `window` centred on the desktop of its screen: its frame, once a
+// window manager has put one around it, or else its client area.
 void ShowCentred(QWidget& window);
 
 }  // namespace makro
