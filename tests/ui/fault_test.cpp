@@ -130,6 +130,37 @@ class FaultTest : public QObject {
     ExpectExpandedStateKept();
   }
 
+  // 300 MiB that take no room on the disk: refused by its size alone.
+  void aFileLargerThanTheBoundIsRefusedUnread() {
+    const QString path = Path("big.be");
+    {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(qint64{300} << 20));
+    }
+    WriteBytes(Path("in.be"), kSample);
+    AcceptNextFileDialog(Path("in.be"));
+    Click(window_->btBe);
+    EnterExpandedState();
+    const std::string input = window_->mmBe->Text();
+
+    AcceptNextFileDialog(path);
+    SeenBox report;
+    GoOnFromNextReport(report);
+    Click(window_->btBe);
+    QVERIFY(report.seen);
+    QCOMPARE(report.icon, QMessageBox::Critical);
+    QCOMPARE(report.text, QStringLiteral("A fájl túl nagy: %1 (legfeljebb 256 MiB tölthető be).")
+                              .arg(QDir::toNativeSeparators(path)));
+    QCOMPARE(window_->mmBe->Text(), input);
+    ExpectExpandedStateKept();
+
+    // The save dialog still proposes the file loaded before.
+    SeenDialog save;
+    AcceptNextFileDialog(Path("out.ki"), &save);
+    Click(window_->btKi);
+    QCOMPARE(save.proposedName, QStringLiteral("in.be"));
+  }
+
   // What the save dialog is given; the box's text is 64 KiB.
   void saveFaultsLoseNothing_data() {
     QTest::addColumn<QString>("chosen");  // in the test's folder unless absolute

@@ -6,6 +6,9 @@
 #include "message_box.h"
 #include "window_driver.h"
 
+// tests
+#include "unprivileged_user.h"
+
 // Qt
 #include <QApplication>
 #include <QDir>
@@ -14,7 +17,13 @@
 #include <QTemporaryDir>
 
 // std
+#include <optional>
 #include <string>
+
+// POSIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using makro::TfmMakroFeld;
 using namespace makro::testing;
@@ -31,6 +40,18 @@ void AddDialogRows() {
   QTest::addColumn<bool>("saving");
   QTest::newRow("open dialog") << false;
   QTest::newRow("save dialog") << true;
+}
+
+struct stat StatusOf(const QString& path) {
+  struct stat status {};
+  if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+    qFatal("no file %s", qPrintable(path));
+  return status;
+}
+
+// Whether this process may write `path`, by its effective user.
+bool MayWrite(const QString& path) {
+  return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0;
 }
 
 }  // namespace
@@ -370,6 +391,84 @@ class FileTest : public QObject {
     QCOMPARE(ReadBytes(Path("out.ki")), std::string(kCollectedSample));
     Click(window_->btFeldolg2);
     QCOMPARE(window_->mmKi->Text(), std::string(kExpandedSample));
+  }
+
+  // Saves that a rename would turn into another file write into the file
+  // itself; a read-only file is refused though its folder would allow the
+  // rename. The permission rows save as an ordinary user (nobody under root).
+  void saveKeepsTheFilesIdentity_data() {
+    QTest::addColumn<QString>("chosen");  // the name given to the save dialog
+    QTest::addColumn<QString>("reason");  // null: the save succeeds
+    QTest::newRow("a hard link") << "a.ki" << QString();
+    QTest::newRow("a symbolic link") << "link.ki" << QString();
+    QTest::newRow("a writable file in a read-only folder") << "closed/out.ki" << QString();
+    QTest::newRow("a read-only file in a writable folder")
+        << "open/out.ki" << QStringLiteral("Nincs jog a fájl írására.");
+  }
+  void saveKeepsTheFilesIdentity() {
+    QFETCH(QString, chosen);
+    QFETCH(QString, reason);
+    const std::string old = "the old text\r\n";
+    QVERIFY(QFile::setPermissions(
+        dir_->path(), QFile::permissions(dir_->path()) | QFile::ExeOther | QFile::ReadOther));
+    QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("real")));
+    WriteBytes(Path("real/out.ki"), old);
+    QVERIFY(QFile::link(QStringLiteral("real/out.ki"), Path("link.ki")));
+    WriteBytes(Path("a.ki"), old);
+    QCOMPARE(::link(QFile::encodeName(Path("a.ki")).constData(),
+                    QFile::encodeName(Path("b.ki")).constData()),
+             0);
+    for (const char* folder : {"closed", "open"}) {
+      QVERIFY(QDir(dir_->path()).mkdir(QString::fromUtf8(folder)));
+      const QString file = Path(folder) + QStringLiteral("/out.ki");
+      WriteBytes(file, old);
+      QCOMPARE(::chown(QFile::encodeName(Path(folder)).constData(), TestUser(), gid_t(-1)), 0);
+      QCOMPARE(::chown(QFile::encodeName(file).constData(), TestUser(), gid_t(-1)), 0);
+    }
+    QCOMPARE(::chmod(QFile::encodeName(Path("open/out.ki")).constData(), 0444), 0);
+    QCOMPARE(::chmod(QFile::encodeName(Path("closed")).constData(), 0555), 0);
+    const QString saved = chosen == QLatin1String("link.ki") ? Path("real/out.ki") : Path(chosen);
+    const bool asUser = chosen.contains(QLatin1Char('/'));
+    if (asUser) {
+      const UnprivilegedUser user;
+      if (MayWrite(Path("closed")) || MayWrite(Path("open/out.ki")))
+        QSKIP("permissions are not in force for this user");
+    }
+    const struct stat before = StatusOf(saved);
+    Click(window_->btFeldolg1);
+    Click(window_->btFeldolg2);
+
+    AcceptNextFileDialog(Path(chosen));
+    SeenBox report;
+    if (!reason.isNull())
+      GoOnFromNextReport(report);
+    {
+      std::optional<UnprivilegedUser> user;
+      if (asUser)
+        user.emplace();
+      Click(window_->btKi);
+    }
+    if (reason.isNull()) {
+      QVERIFY2(!report.seen, qPrintable(report.text));
+      QCOMPARE(ReadBytes(saved), std::string(kExpandedSample));
+      QCOMPARE(ReadBytes(Path("b.ki")), ReadBytes(Path("a.ki")));  // one file, two names
+    } else {
+      QVERIFY(report.seen);
+      QVERIFY2(report.text.startsWith(QStringLiteral("A fájl nem hozható létre:\n") +
+                                      QDir::toNativeSeparators(saved)),
+               qPrintable(report.text));
+      QVERIFY2(report.text.contains(reason), qPrintable(report.text));
+      QCOMPARE(ReadBytes(saved), old);
+    }
+    // The same file, unless it was safely replaced behind its link.
+    const struct stat after = StatusOf(saved);
+    if (chosen != QLatin1String("link.ki"))
+      QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QVERIFY(QFileInfo(Path("link.ki")).isSymLink());
+    for (const char* folder : {"closed", "open", "real"})
+      QCOMPARE(QDir(Path(folder)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+               QStringList{"out.ki"});
   }
 
   void savingIntoAMissingFolderIsReported() {
