@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QLibraryInfo>
 #include <QScreen>
+#include <QSettings>
 #include <QStyle>
 #include <QTranslator>
 #include <QWindow>
@@ -42,7 +43,26 @@ class FrameCentring : public QObject {
 
 }  // namespace
 
+namespace {
+
+// Qt keeps its own settings, above all its file dialog's history, last folder
+// and view, which the dialog reads when it is made and writes when it goes;
+// nothing turns that off. Pointing every settings location below the null
+// device, where no file can be, keeps Qt from reading or writing any, and
+// Qt reports nothing when it finds none or cannot write.
+void KeepNoSettings() {
+  const QString nowhere = QStringLiteral("/dev/null");
+  for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+    for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
+      QSettings::setPath(format, scope, nowhere);
+  }
+}
+
+}  // namespace
+
 void PrepareToolkit(QApplication& application) {
+  KeepNoSettings();
+
   auto* translator = new QTranslator(&application);
   if (translator->load(QStringLiteral("qtbase_hu"),
                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
