@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <string>
 
@@ -112,6 +115,28 @@ TEST(MakroOutput, OutputFileReplacesAnExistingLongerFile) {
   EXPECT_EQ(ReadBytes(out), kSampleExpanded);
   // The temporary file it was written to is gone.
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"minta.ki"});
+}
+
+TEST(MakroOutput, OutputKeepsLinksWhatTheyAre) {
+  // A second hard link would keep the old text if OUT were replaced by a
+  // rename; a symbolic link would become a plain file.
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString out = dir.filePath("minta.ki");
+  const QString other = dir.filePath("masik.ki");
+  const QString link = dir.filePath("link.ki");
+  WriteBytes(out, "earlier output\r\n");
+  ASSERT_EQ(::link(QFile::encodeName(out).constData(), QFile::encodeName(other).constData()), 0);
+  ASSERT_TRUE(QFile::link(QStringLiteral("minta.ki"), link));
+  for (const QString& target : {out, link}) {
+    SCOPED_TRACE(target.toStdString());
+    WriteBytes(out, "earlier output\r\n");
+    const RunOutcome run = RunMakro({SamplePath(), "-o", target});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadBytes(other), kSampleExpanded);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+  }
 }
 
 TEST(MakroOutput, OutputDashIsStandardOutput) {
