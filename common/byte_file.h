@@ -57,8 +57,8 @@ struct ByteFileError {
 
 struct ReadRules {
   // Refuse anything but a regular file (kNotRegular): a device such as
-  // /dev/zero may never end, and a FIFO is not even opened if that would wait
-  // for a writer. When false, devices and FIFOs are read to their end, and
+  // /dev/zero may never end, and a FIFO is refused without waiting for a
+  // writer to open it. When false, devices and FIFOs are read to their end, and
   // opening a FIFO waits for its writer.
   bool onlyRegular = true;
   // A file larger than this is refused (kTooLarge): a regular file before any
