@@ -2,18 +2,77 @@
 
 // ui
 #include "box_text.h"
+#include "work_progress.h"
 
 // common
 #include "cp1250.h"
 #include "line_rule.h"
 
 // Qt
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QTextBlock>
+
+// std
+#include <algorithm>
+#include <memory>
 
 namespace makro {
+namespace {
 
-MemoBox::MemoBox(QWidget* parent) : QPlainTextEdit(parent) {}
+// A tab reaches the next multiple of this many columns, as in text boxes.
+constexpr int kTabColumns = 8;
+
+// The colour of the continuation mark: set off from the black text.
+constexpr QRgb kMarkColour = 0x2080a0;
+
+QString FillLabel(std::int32_t doneMiB, std::int32_t totalMiB) {
+  return QStringLiteral("A szöveg megjelenítése folyik.\nKész: %1 / %2 MiB")
+      .arg(doneMiB)
+      .arg(totalMiB);
+}
+
+std::int32_t MiB(std::size_t bytes) {
+  return static_cast<std::int32_t>(bytes >> 20);
+}
+
+// A document for the box to show, set up as `shown` is: font, tabs, no wrap.
+std::unique_ptr<QTextDocument> DocumentLike(const QTextDocument& shown) {
+  auto document = std::make_unique<QTextDocument>();
+  document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
+  document->setDefaultFont(shown.defaultFont());
+  document->setDefaultTextOption(shown.defaultTextOption());
+  document->setDocumentMargin(shown.documentMargin());
+  return document;
+}
+
+// A hooked arrow, as editors mark a line that goes on in the next row.
+void DrawContinuationMark(QPainter& painter, const QRectF& cell) {
+  const qreal right = cell.left() + cell.width() * 0.8;
+  const qreal left = cell.left() + cell.width() * 0.15;
+  const qreal bottom = cell.top() + cell.height() * 0.7;
+  const qreal head = cell.width() * 0.3;
+  QPainterPath path;
+  path.moveTo(right, cell.top() + cell.height() * 0.25);
+  path.lineTo(right, bottom);
+  path.lineTo(left, bottom);
+  path.moveTo(left + head, bottom - head);
+  path.lineTo(left, bottom);
+  path.lineTo(left + head, bottom + head);
+  painter.setPen(QPen(QColor(kMarkColour), 1.2));
+  painter.drawPath(path);
+}
+
+}  // namespace
+
+MemoBox::MemoBox(QWidget* parent) : QPlainTextEdit(parent) {
+  SetTabStops();
+}
 
 std::string MemoBox::Text() const {
   return DocumentBytes(*document());
@@ -27,24 +86,33 @@ void MemoBox::SetText(std::string_view text) {
 }
 
 void MemoBox::LoadText(std::string_view bytes) {
-  // A shaped text holds no lone CR or LF, and Qt makes each CR LF a block.
-  // The document is filled directly: the box's own setPlainText would then
-  // give every character of it the cursor's format, one more pass over a
-  // long text that has a single format throughout. Either way the undo
-  // history goes; the cursor goes to the start, as setPlainText puts it.
-  document()->setPlainText(DecodeCp1250(ShapeLines(bytes)));
+  // A new document is filled while the old one is still shown, so that the
+  // progress dialog may repaint the window meanwhile; and its own edits,
+  // undo steps and layout updates cost nothing while nobody shows it.
+  const std::string shaped = ShapeLines(bytes);
+  std::unique_ptr<QTextDocument> filled = DocumentLike(*document());
+  filled->setUndoRedoEnabled(false);
+  {
+    WorkProgress progress(window(), FillLabel, false);
+    QTextCursor cursor(filled.get());
+    cursor.beginEditBlock();
+    InsertShapedText(cursor, shaped, [&progress](std::size_t done, std::size_t total) {
+      (void)progress.KeepGoing(MiB(done), std::max(1, MiB(total)));
+    });
+    cursor.endEditBlock();
+  }
+  filled->setUndoRedoEnabled(true);
+  // Qt deletes the old document when it owns it.
+  const QPointer<QTextDocument> old = document();
+  filled->setParent(this);
+  setDocument(filled.release());
+  if (old != nullptr && old->parent() == this)
+    delete old;
   setTextCursor(QTextCursor(document()));
+  emit textChanged();
 }
 
 void MemoBox::keyPressEvent(QKeyEvent* event) {
-  // Qt inserts a line separator for Shift+Enter; a typed line break is CR LF.
-  if (event->matches(QKeySequence::InsertLineSeparator)) {
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"),
-                    event->isAutoRepeat(), event->count());
-    QPlainTextEdit::keyPressEvent(&enter);
-    event->setAccepted(enter.isAccepted());
-    return;
-  }
   // Alt with a letter is an accelerator, never typing: a disabled button's
   // accelerator must do nothing at all. (AltGr, which types "@" or "{" on a
   // Hungarian keyboard, does not come as Alt alone.)
@@ -53,27 +121,105 @@ void MemoBox::keyPressEvent(QKeyEvent* event) {
     event->ignore();
     return;
   }
+  // Qt inserts a line separator for Shift+Enter, and a block separator in
+  // the format around the cursor; a typed line break is CR LF.
+  if (!isReadOnly() && (event->matches(QKeySequence::InsertParagraphSeparator) ||
+                        event->matches(QKeySequence::InsertLineSeparator))) {
+    InsertLineBreak();
+    event->accept();
+    return;
+  }
+  if (StepOverContinuation(*event)) {
+    event->accept();
+    return;
+  }
+  if (RemoveByKey(*event)) {
+    event->accept();
+    return;
+  }
   const QString fitted = FittedToCp1250(event->text());
   if (fitted == event->text()) {
     QPlainTextEdit::keyPressEvent(event);
-    return;
+  } else {
+    QKeyEvent fittedEvent(event->type(), event->key(), event->modifiers(), fitted,
+                          event->isAutoRepeat(), event->count());
+    QPlainTextEdit::keyPressEvent(&fittedEvent);
+    event->setAccepted(fittedEvent.isAccepted());
   }
-  QKeyEvent fittedEvent(event->type(), event->key(), event->modifiers(), fitted,
-                        event->isAutoRepeat(), event->count());
-  QPlainTextEdit::keyPressEvent(&fittedEvent);
-  event->setAccepted(fittedEvent.isAccepted());
+}
+
+bool MemoBox::StepOverContinuation(const QKeyEvent& event) {
+  const bool selecting = event.matches(QKeySequence::SelectNextChar) ||
+                         event.matches(QKeySequence::SelectPreviousChar);
+  QTextCursor cursor = textCursor();
+  const bool moving = !cursor.hasSelection() && (event.matches(QKeySequence::MoveToNextChar) ||
+                                                 event.matches(QKeySequence::MoveToPreviousChar));
+  if (!selecting && !moving)
+    return false;
+  const bool forward =
+      event.matches(QKeySequence::SelectNextChar) || event.matches(QKeySequence::MoveToNextChar);
+  const bool crossing = forward ? cursor.atBlockEnd() && ContinuesLine(cursor.block().next())
+                                : cursor.atBlockStart() && ContinuesLine(cursor.block());
+  if (!crossing)
+    return false;
+  cursor.setPosition(PositionOneByteAway(*document(), cursor.position(), forward),
+                     selecting ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+  setTextCursor(cursor);
+  return true;
+}
+
+bool MemoBox::RemoveByKey(const QKeyEvent& event) {
+  const bool backspace = event.key() == Qt::Key_Backspace &&
+                         (event.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) == 0;
+  const bool del = event.matches(QKeySequence::Delete);
+  const bool cut = event.matches(QKeySequence::Cut);
+  QTextCursor cursor = textCursor();
+  if (isReadOnly() || !(backspace || del || (cut && cursor.hasSelection())))
+    return false;
+  int from = cursor.selectionStart();
+  int to = cursor.selectionEnd();
+  if (!cursor.hasSelection()) {
+    // One byte, which across a continuation is more than one character.
+    const int other = PositionOneByteAway(*document(), from, del);
+    from = std::min(from, other);
+    to = std::max(to, other);
+    if (to - from <= 1 && !RemovalNeedsTidying(*document(), from, to))
+      return false;  // Qt's own, which joins a run of such keys into one undo step
+  }
+  if (cut)
+    QGuiApplication::clipboard()->setMimeData(createMimeDataFromSelection());
+  cursor.beginEditBlock();
+  cursor.setPosition(from);
+  cursor.setPosition(to, QTextCursor::KeepAnchor);
+  cursor.removeSelectedText();
+  TidyAt(*document(), cursor.position());
+  cursor.endEditBlock();
+  setTextCursor(cursor);
+  ensureCursorVisible();
+  return true;
+}
+
+void MemoBox::InsertLineBreak() {
+  QTextCursor cursor = textCursor();
+  cursor.beginEditBlock();
+  cursor.removeSelectedText();
+  cursor.insertBlock(cursor.blockFormat(), PlainFormat(cursor));
+  TidyAt(*document(), cursor.position());
+  cursor.endEditBlock();
+  setTextCursor(cursor);
+  ensureCursorVisible();
 }
 
 void MemoBox::inputMethodEvent(QInputMethodEvent* event) {
   const QString fitted = FittedToCp1250(event->commitString());
   if (fitted == event->commitString()) {
     QPlainTextEdit::inputMethodEvent(event);
-    return;
+  } else {
+    QInputMethodEvent fittedEvent(event->preeditString(), event->attributes());
+    fittedEvent.setCommitString(fitted, event->replacementStart(), event->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&fittedEvent);
+    event->setAccepted(fittedEvent.isAccepted());
   }
-  QInputMethodEvent fittedEvent(event->preeditString(), event->attributes());
-  fittedEvent.setCommitString(fitted, event->replacementStart(), event->replacementLength());
-  QPlainTextEdit::inputMethodEvent(&fittedEvent);
-  event->setAccepted(fittedEvent.isAccepted());
 }
 
 void MemoBox::insertFromMimeData(const QMimeData* source) {
@@ -89,6 +235,45 @@ QMimeData* MemoBox::createMimeDataFromSelection() const {
   auto* data = new QMimeData;
   data->setText(DecodeCp1250(SelectionBytes(textCursor())));
   return data;
+}
+
+void MemoBox::paintEvent(QPaintEvent* event) {
+  QPlainTextEdit::paintEvent(event);
+  PaintContinuationMarks();
+}
+
+void MemoBox::PaintContinuationMarks() {
+  // At the end of each continued row, or at the box's edge when that end is
+  // scrolled out of sight, so that every such row shows its mark.
+  QPainter painter(viewport());
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QPointF offset = contentOffset();
+  const qreal markWidth = QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' '));
+  const qreal rightmost = viewport()->width() - markWidth;
+  for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+    const QRectF shape = blockBoundingGeometry(block).translated(offset);
+    if (shape.top() > viewport()->height())
+      break;
+    const QTextLayout* layout = block.layout();
+    if (!ContinuesLine(block.next()) || layout == nullptr || layout->lineCount() == 0)
+      continue;
+    const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+    const QRectF line = last.naturalTextRect().translated(shape.topLeft() + layout->position());
+    const QRectF cell(std::clamp(line.right() + 1, 0.0, rightmost), line.top(), markWidth,
+                      line.height());
+    painter.fillRect(cell, palette().base());
+    DrawContinuationMark(painter, cell);
+  }
+}
+
+void MemoBox::changeEvent(QEvent* event) {
+  QPlainTextEdit::changeEvent(event);
+  if (event->type() == QEvent::FontChange)
+    SetTabStops();
+}
+
+void MemoBox::SetTabStops() {
+  setTabStopDistance(kTabColumns * QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' ')));
 }
 
 }  // namespace makro

@@ -8,6 +8,10 @@
 // fitted to code page 1250 first, so the box never shows a character the
 // engine would not get. Alt with a letter never types: it is left to the
 // window's accelerators.
+//
+// A line longer than kPieceLength shows as several rows, each but the last
+// ending with a continuation mark; moving, selecting, typing and deleting
+// across a mark work on the bytes as in one line. Tabs are eight columns.
 #pragma once
 
 // Qt
@@ -37,7 +41,9 @@ class MemoBox : public QPlainTextEdit {
   void SetText(std::string_view text);
 
   // Always refills the box with `bytes` cut into lines by ShapeLines, even when
-  // that is the text it already holds.
+  // that is the text it already holds, and reports a change. The undo history
+  // goes and the cursor is at the start. When that takes longer than
+  // kProgressDelay, a progress dialog shows over the window meanwhile.
   void LoadText(std::string_view bytes);
 
  protected:
@@ -45,6 +51,21 @@ class MemoBox : public QPlainTextEdit {
   void inputMethodEvent(QInputMethodEvent* event) override;
   void insertFromMimeData(const QMimeData* source) override;
   QMimeData* createMimeDataFromSelection() const override;
+  void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  // Moves or selects one byte where that crosses a continuation, which Qt
+  // would take for a character; false when the key is not such a step.
+  bool StepOverContinuation(const QKeyEvent& event);
+  // Backspace, Delete and cutting, where removing by bytes differs from
+  // Qt's removing by characters or leaves something to tidy: done here as
+  // one undo step. False when Qt's own handling does the same.
+  bool RemoveByKey(const QKeyEvent& event);
+  // A typed line break: always CR LF, whatever the format around it.
+  void InsertLineBreak();
+  void SetTabStops();
+  void PaintContinuationMarks();
 };
 
 }  // namespace makro

@@ -160,12 +160,57 @@ class MemoBoxTest : public QObject {
     QCOMPARE(box_->Text(), held);
 
     // Every line end shows as a line break.
-    int lines = 0;
-    for (QTextBlock block = box_->document()->begin(); block.isValid(); block = block.next()) {
-      box_->document()->documentLayout()->blockBoundingRect(block);
-      lines += block.layout()->lineCount();
+    QCOMPARE(ShownLines(), shownLines);
+  }
+
+  // Texts pasted one after the other, each at the end: a lone CR that meets
+  // a lone LF is a CR LF, and shows as one line end.
+  void pastesInTurnShowWhatTheyHold_data() {
+    QTest::addColumn<QStringList>("pastes");
+    QTest::addColumn<std::string>("held");
+    QTest::addColumn<int>("shownLines");
+    QTest::newRow("CR, then LF") << QStringList{"a\r", "\nb"} << std::string("a\r\nb") << 2;
+    QTest::newRow("LF, then CR") << QStringList{"a\n", "\rb"} << std::string("a\n\rb") << 3;
+    QTest::newRow("CR, then CR LF") << QStringList{"a\r", "\r\nb"} << std::string("a\r\r\nb") << 3;
+    QTest::newRow("CR, LF, LF") << QStringList{"a\r", "\n", "\n"} << std::string("a\r\n\n") << 3;
+  }
+  void pastesInTurnShowWhatTheyHold() {
+    QFETCH(QStringList, pastes);
+    QFETCH(std::string, held);
+    QFETCH(int, shownLines);
+    for (const QString& paste : pastes) {
+      QGuiApplication::clipboard()->setText(paste);
+      QTest::keyClick(box_.get(), Qt::Key_End, Qt::ControlModifier);
+      QTest::keyClick(box_.get(), Qt::Key_V, Qt::ControlModifier);
     }
-    QCOMPARE(lines, shownLines);
+    QCOMPARE(box_->Text(), held);
+    QCOMPARE(ShownLines(), shownLines);
+  }
+
+  // Deleting what stood between a lone CR and a lone LF joins them too.
+  void aCrAndALfThatMeetShowAsOneLineEnd() {
+    QGuiApplication::clipboard()->setText(QStringLiteral("a\rx\nb"));
+    QTest::keyClick(box_.get(), Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(box_.get(), Qt::Key_Left);
+    QTest::keyClick(box_.get(), Qt::Key_Left);  // after the "x"
+    QTest::keyClick(box_.get(), Qt::Key_Backspace);
+    QCOMPARE(box_->Text(), std::string("a\r\nb"));
+    QCOMPARE(ShownLines(), 2);
+    QTest::keyClick(box_.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(box_->Text(), std::string("a\rx\nb"));
+    QCOMPARE(ShownLines(), 3);
+  }
+
+  // A tab reaches the next multiple of eight columns.
+  void tabsAreEightColumnsWide() {
+    box_->LoadText("\tx\r\nabc\ty\r\n");
+    const qreal column = QFontMetricsF(box_->font()).horizontalAdvance(QLatin1Char(' '));
+    for (const int blockNumber : {0, 1}) {
+      const QTextBlock block = box_->document()->findBlockByNumber(blockNumber);
+      box_->document()->documentLayout()->blockBoundingRect(block);
+      const QTextLine line = block.layout()->lineAt(0);
+      QCOMPARE(qRound(line.cursorToX(block.length() - 2) - line.x()), qRound(8 * column));
+    }
   }
 
   void pasteReplacesTheSelection() {
@@ -208,6 +253,16 @@ class MemoBoxTest : public QObject {
   }
 
  private:
+  // The rows the box lays its text out in.
+  int ShownLines() const {
+    int lines = 0;
+    for (QTextBlock block = box_->document()->begin(); block.isValid(); block = block.next()) {
+      box_->document()->documentLayout()->blockBoundingRect(block);
+      lines += block.layout()->lineCount();
+    }
+    return lines;
+  }
+
   std::unique_ptr<MemoBox> box_;
 };
 
