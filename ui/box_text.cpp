@@ -18,79 +18,118 @@ namespace {
 constexpr char16_t kLineSeparator = 0x2028;
 constexpr char16_t kParagraphSeparator = 0x2029;
 
-// Set on the format of a line separator that stands for a lone CR; a line
-// separator without it stands for a lone LF.
+// Set on the format of a line separator that stands for a lone CR, or a lone
+// LF; a line separator with neither stands for CR LF.
 constexpr int kLoneCrProperty = QTextFormat::UserProperty;
+constexpr int kLoneLfProperty = QTextFormat::UserProperty + 2;
 // Set on the format of a block separator that stands for no byte: the block
 // after it continues the line.
 constexpr int kContinuationProperty = QTextFormat::UserProperty + 1;
 
-// How often a long fill reports its progress, in bytes.
-constexpr std::size_t kProgressStep = std::size_t{1} << 20;
+// How often a long fill reports its progress, in characters.
+constexpr qsizetype kProgressStep = qsizetype{1} << 20;
 
-// Tells continuing blocks by the index of their separator's format, which
-// is much cheaper than building the format for every block of a long text.
-class ContinuationFormats {
+// What the separators of each of a document's formats stand for, by the
+// format's index: reading them so is much cheaper than building the format
+// for every block and fragment of a long text.
+class SeparatorFormats {
  public:
-  explicit ContinuationFormats(const QTextDocument& document) {
+  explicit SeparatorFormats(const QTextDocument& document) {
     const QList<QTextFormat> formats = document.allFormats();
-    continuing_.reserve(static_cast<std::size_t>(formats.size()));
-    for (const QTextFormat& format : formats)
-      continuing_.push_back(format.boolProperty(kContinuationProperty));
+    kinds_.reserve(static_cast<std::size_t>(formats.size()));
+    for (const QTextFormat& format : formats) {
+      kinds_.push_back(format.boolProperty(kContinuationProperty) ? kContinues
+                       : format.boolProperty(kLoneCrProperty)     ? kLoneCr
+                       : format.boolProperty(kLoneLfProperty)     ? kLoneLf
+                                                                  : kCrLf);
+      anyContinuation_ = anyContinuation_ || kinds_.back() == kContinues;
+    }
   }
-  // For a block that is not the document's first.
+  // For a block that is not the document's first: whether the separator
+  // before it stands for no byte.
   [[nodiscard]] bool Continues(const QTextBlock& block) const {
-    const int index = block.charFormatIndex();
-    return index >= 0 && static_cast<std::size_t>(index) < continuing_.size() &&
-           continuing_[static_cast<std::size_t>(index)];
+    return anyContinuation_ && KindOf(block.charFormatIndex()) == kContinues;
+  }
+  // What the line separators of a fragment of `formatIndex` stand for.
+  [[nodiscard]] std::string_view LineEnd(int formatIndex) const {
+    switch (KindOf(formatIndex)) {
+      case kLoneCr:
+        return "\r";
+      case kLoneLf:
+        return "\n";
+      default:
+        return "\r\n";
+    }
   }
 
  private:
-  std::vector<bool> continuing_;
+  enum Kind : unsigned char { kCrLf, kLoneCr, kLoneLf, kContinues };
+  [[nodiscard]] Kind KindOf(int index) const {
+    return index >= 0 && static_cast<std::size_t>(index) < kinds_.size()
+               ? kinds_[static_cast<std::size_t>(index)]
+               : kCrLf;
+  }
+  std::vector<Kind> kinds_;
+  bool anyContinuation_ = false;
 };
 
-bool IsLoneCr(const QTextDocument& document, int position) {
+bool HasLineSeparatorFormat(const QTextDocument& document, int position, int property) {
+  if (position < 0 || position >= document.characterCount() ||
+      document.characterAt(position) != QChar(kLineSeparator))
+    return false;
   const QTextBlock block = document.findBlock(position);
   for (auto it = block.begin(); !it.atEnd(); ++it) {
     const QTextFragment fragment = it.fragment();
     if (fragment.contains(position))
-      return fragment.charFormat().boolProperty(kLoneCrProperty);
+      return fragment.charFormat().boolProperty(property);
   }
   return false;
 }
 
-// The bytes of document positions `from` to `to`, whose raw text is `raw`.
-std::string BytesBetween(const QTextDocument& document, const QString& raw, int from, int to) {
-  const QStringView view = QStringView(raw).sliced(from, to - from);
-  // One conversion for the whole range (a separator becomes an unmappable
-  // "?"), then the lines copied between the separators: converting line by
-  // line costs a string for every line.
-  const std::string encoded = EncodeCp1250(view);
-  const ContinuationFormats continuations(document);
-  std::string bytes;
-  bytes.reserve(encoded.size() + static_cast<std::size_t>(document.blockCount()));
-  QTextBlock block = document.findBlock(from);  // the one the next separator ends
-  const char16_t* const chars = view.utf16();
-  const qsizetype size = view.size();
+// Appends the bytes of `chars`, all of one fragment whose line separators
+// stand for `lineEnd`.
+void AppendBytes(std::string& bytes, QStringView chars, std::string_view lineEnd) {
+  // One conversion for the whole run (a separator becomes an unmappable
+  // "?"), then the lines copied between the separators.
+  const std::string encoded = EncodeCp1250(chars);
+  const char16_t* const data = chars.utf16();
+  const qsizetype size = chars.size();
   std::size_t lineStart = 0;
-  std::size_t at = 0;  // in `encoded`, where chars[i] went
+  std::size_t at = 0;  // in `encoded`, where data[i] went
   for (qsizetype i = 0; i < size; ++i, ++at) {
-    const char16_t c = chars[i];
-    if (c == kParagraphSeparator || c == kLineSeparator) {
-      bytes.append(encoded, lineStart, at - lineStart);
-      if (c == kParagraphSeparator) {
-        block = block.next();
-        if (!continuations.Continues(block))
-          bytes.append("\r\n");
-      } else {
-        bytes.push_back(IsLoneCr(document, from + static_cast<int>(i)) ? '\r' : '\n');
-      }
+    const char16_t c = data[i];
+    if (c == kLineSeparator) {
+      bytes.append(encoded, lineStart, at - lineStart).append(lineEnd);
       lineStart = at + 1;
-    } else if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(chars[i + 1])) {
+    } else if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(data[i + 1])) {
       ++i;  // the pair became one "?"
     }
   }
   bytes.append(encoded, lineStart);
+}
+
+// The bytes of document positions `from` to `to`, read block by block and
+// fragment by fragment, each with the format that says what its separators
+// stand for.
+std::string BytesBetween(const QTextDocument& document, int from, int to) {
+  const SeparatorFormats formats(document);
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(to - from) + 2);
+  for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() <= to;
+       block = block.next()) {
+    if (block.position() > from && !formats.Continues(block))
+      bytes.append("\r\n");  // the separator before the block
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      const int start = std::max(fragment.position(), from);
+      const int end = std::min(fragment.position() + fragment.length(), to);
+      if (start >= end)
+        continue;
+      const QString text = fragment.text();
+      AppendBytes(bytes, QStringView(text).sliced(start - fragment.position(), end - start),
+                  formats.LineEnd(fragment.charFormatIndex()));
+    }
+  }
   return bytes;
 }
 
@@ -122,11 +161,6 @@ int ForwardOverContinuations(const QTextDocument& document, int position) {
   return position;
 }
 
-bool IsLineSeparator(const QTextDocument& document, int position) {
-  return position >= 0 && position < document.characterCount() &&
-         document.characterAt(position) == QChar(kLineSeparator);
-}
-
 // What TidyAt changes: the characters `from` to `to` go, replaced by a line
 // break when `lineBreak`.
 struct Mend {
@@ -141,8 +175,8 @@ struct Mend {
 int LoneCrMeetingLoneLf(const QTextDocument& document, int from, int to) {
   const int cr = BackOverContinuations(document, from) - 1;
   const int lf = ForwardOverContinuations(document, to);
-  return IsLineSeparator(document, cr) && IsLineSeparator(document, lf) && IsLoneCr(document, cr) &&
-                 !IsLoneCr(document, lf)
+  return HasLineSeparatorFormat(document, cr, kLoneCrProperty) &&
+                 HasLineSeparatorFormat(document, lf, kLoneLfProperty)
              ? cr
              : -1;
 }
@@ -171,64 +205,99 @@ bool ContinuesLine(const QTextBlock& block) {
 }
 
 std::size_t DocumentByteCount(const QTextDocument& document) {
-  // The raw text holds a separator between blocks but none after the last;
-  // each of them stands for two bytes, or none where a line continues, every
-  // other character for one.
-  const auto characters = static_cast<std::size_t>(document.characterCount() - 1);
-  std::size_t lineBreaks = 0;
-  const ContinuationFormats continuations(document);
-  for (QTextBlock block = document.begin().next(); block.isValid(); block = block.next())
-    lineBreaks += continuations.Continues(block) ? 0 : 1;
-  return characters - static_cast<std::size_t>(document.blockCount() - 1) + 2 * lineBreaks;
+  // Every character stands for one byte, but for separators: a block's for
+  // two or none, a line separator for CR LF, CR or LF.
+  const SeparatorFormats formats(document);
+  std::size_t count = 0;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    if (block.previous().isValid() && !formats.Continues(block))
+      count += 2;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      const QString text = fragment.text();
+      const auto separators = static_cast<std::size_t>(text.count(QChar(kLineSeparator)));
+      count += static_cast<std::size_t>(text.size()) +
+               separators * (formats.LineEnd(fragment.charFormatIndex()).size() - 1);
+    }
+  }
+  return count;
 }
 
 std::string DocumentBytes(const QTextDocument& document) {
-  const QString raw = document.toRawText();
-  return BytesBetween(document, raw, 0, static_cast<int>(raw.size()));
+  return BytesBetween(document, 0, document.characterCount() - 1);
 }
 
 std::string SelectionBytes(const QTextCursor& cursor) {
   if (!cursor.hasSelection())
     return {};
   const QTextDocument& document = *cursor.document();
-  const QString raw = document.toRawText();
-  const int to = std::min(cursor.selectionEnd(), static_cast<int>(raw.size()));
-  return BytesBetween(document, raw, cursor.selectionStart(), to);
+  const int to = std::min(cursor.selectionEnd(), document.characterCount() - 1);
+  return BytesBetween(document, cursor.selectionStart(), to);
 }
 
 void InsertShapedText(QTextCursor& cursor, std::string_view shaped, const FillProgress& progress) {
   const QTextCharFormat plain = PlainFormat(cursor);
   const QTextCharFormat continuation = ContinuationFormat(plain);
   const QTextBlockFormat blockFormat = cursor.blockFormat();
-  // Lines of a bounded length go in runs of many, Qt making the blocks;
-  // a long line is cut into pieces.
-  std::size_t runStart = 0;  // what comes before is in
+  // Short lines share a block, a line separator standing for each CR LF
+  // between them: most of what Qt spends goes on each block. A line longer
+  // than a piece is cut into pieces.
+  QString pending;  // not inserted yet
+  pending.reserve(kProgressStep + kPieceLength);
+  std::size_t done = 0;  // bytes taken into `pending`
   std::size_t reported = 0;
-  const auto insertUpTo = [&](std::size_t to) {
-    if (to > runStart)
-      cursor.insertText(DecodeCp1250(shaped.substr(runStart, to - runStart)), plain);
-    runStart = to;
-    if (progress && to - reported >= kProgressStep) {
-      progress(to, shaped.size());
-      reported = to;
+  const auto flush = [&] {
+    cursor.insertText(pending, plain);
+    pending.clear();
+    if (progress && done - reported >= static_cast<std::size_t>(kProgressStep)) {
+      progress(done, shaped.size());
+      reported = done;
     }
   };
-  std::size_t lineStart = 0;
-  while (lineStart < shaped.size()) {
-    const std::size_t lf = shaped.find('\n', lineStart);
-    const std::size_t next = lf == std::string_view::npos ? shaped.size() : lf + 1;
-    const std::size_t lineEnd =
-        lf == std::string_view::npos ? shaped.size() : (lf > lineStart ? lf - 1 : lf);
-    for (std::size_t piece = lineStart + kPieceLength; piece < lineEnd; piece += kPieceLength) {
-      insertUpTo(piece);
-      cursor.insertBlock(blockFormat, continuation);
+  struct Line {
+    std::size_t start, end, next;  // next: after its CR LF, npos without one
+  };
+  const auto lineAt = [shaped](std::size_t start) {
+    const std::size_t lf = shaped.find('\n', start);
+    if (lf == std::string_view::npos)
+      return Line{start, shaped.size(), std::string_view::npos};
+    return Line{start, lf > start && shaped[lf - 1] == '\r' ? lf - 1 : lf, lf + 1};
+  };
+
+  int column = 0;  // characters in the current block
+  for (Line line = lineAt(0); line.start < shaped.size();) {
+    for (std::size_t at = line.start; at < line.end;) {
+      if (column == kPieceLength) {
+        flush();
+        cursor.insertBlock(blockFormat, continuation);
+        column = 0;
+      }
+      const std::size_t length =
+          std::min(line.end - at, static_cast<std::size_t>(kPieceLength - column));
+      pending.append(DecodeCp1250(shaped.substr(at, length)));
+      column += static_cast<int>(length);
+      at += length;
+      done = at;
     }
-    // Never between the CR and the LF of a pair: Qt would make two blocks.
-    if (next - runStart >= kProgressStep)
-      insertUpTo(next);
-    lineStart = next;
+    if (line.next == std::string_view::npos)
+      break;
+    done = line.next;
+    const Line following = lineAt(line.next);
+    // The text's last line end is a block's, as where the user types on.
+    const std::size_t room = static_cast<std::size_t>(kPieceLength - column);
+    if (following.start < shaped.size() &&
+        std::min(following.end - following.start, std::size_t{kPieceLength}) < room) {
+      pending.append(QChar(kLineSeparator));
+      ++column;
+    } else {
+      pending.append(QChar(kParagraphSeparator));
+      column = 0;
+    }
+    if (pending.size() >= kProgressStep)
+      flush();
+    line = following;
   }
-  insertUpTo(shaped.size());
+  flush();
 }
 
 void InsertBytes(QTextCursor& cursor, std::string_view bytes) {
@@ -239,6 +308,8 @@ void InsertBytes(QTextCursor& cursor, std::string_view bytes) {
   const QTextCharFormat continuation = ContinuationFormat(plain);
   QTextCharFormat loneCr = plain;
   loneCr.setProperty(kLoneCrProperty, true);
+  QTextCharFormat loneLf = plain;
+  loneLf.setProperty(kLoneLfProperty, true);
   const QTextBlockFormat blockFormat = cursor.blockFormat();
   const QString lineSeparator(QChar{kLineSeparator});
 
@@ -271,7 +342,7 @@ void InsertBytes(QTextCursor& cursor, std::string_view bytes) {
       ++i;
     } else {
       makeRoom();
-      cursor.insertText(lineSeparator, b == '\r' ? loneCr : plain);
+      cursor.insertText(lineSeparator, b == '\r' ? loneCr : loneLf);
       ++column;
     }
     lineStart = i + 1;
@@ -323,6 +394,7 @@ int PositionOneByteAway(const QTextDocument& document, int position, bool forwar
 QTextCharFormat PlainFormat(const QTextCursor& cursor) {
   QTextCharFormat plain = cursor.charFormat();
   plain.clearProperty(kLoneCrProperty);
+  plain.clearProperty(kLoneLfProperty);
   plain.clearProperty(kContinuationProperty);
   return plain;
 }

@@ -1,16 +1,24 @@
-// Times the window's three long handlers on a generated text, each from the
-// user's click to a repainted window, and the program's start-up up to its
-// first painted window. Prints the median, minimum and maximum of each.
+// Times the window's handlers on generated texts, each from the user's click
+// to a repainted window, a keystroke at the end of a long line, and the
+// program's start-up up to its first painted window. Prints the median,
+// minimum and maximum of each.
 //
-//   window_bench [--runs N] [--mib M] [--binary-mb B]
+//   window_bench [--runs N] [--mib M] [--binary-mb B] [--huge]
 //
 // Run it on the platform whose figures count: QT_QPA_PLATFORM=offscreen, or
-// under `xvfb-run -a` for real X11 drawing. "&Fájlból" is timed from the
-// click on the open dialog's "Megnyitás" (the user's time in the dialog is
-// not the handler's), the other two from the click on their button. Start-up
-// is timed from starting this program anew (`--startup`, which does what
-// makrofeld's main does) to its window's first finished paint. With
-// --binary-mb, "&Fájlból" is also timed on B megabytes of random bytes.
+// under `xvfb-run -a` for real X11 drawing. "&Fájlból" and "Fájl&ba" are
+// timed from the click on their dialog's accept button (the user's time in
+// the dialog is not the handler's), the other two from the click on their
+// button. Start-up is timed from starting this program anew (`--startup`,
+// which does what makrofeld's main does) to its window's first finished
+// paint.
+//
+// The texts: the common shape of M MiB in lines of about 80 bytes, the same
+// bytes with every line break after its definition made two blanks (one
+// line), and made so but for one in each MiB (lines of 1 MiB); with
+// --binary-mb, B megabytes of random bytes. With --huge, also one line of
+// 200 MiB loaded and the 25-row doubling text expanded, each once, with a
+// check that the box shows text.
 
 // bench
 #include "generated_texts.h"
@@ -18,12 +26,17 @@
 // ui
 #include "FoAblak.h"
 #include "application.h"
+#include "memo_box.h"
 #include "startup.h"
+
+// common
+#include "line_rule.h"
 
 // Qt
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -35,6 +48,7 @@
 // std
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -63,9 +77,10 @@ double TimeClick(QWidget& window, QWidget* button) {
   return Milliseconds(timer);
 }
 
-// Clicks "&Fájlból", types `fileName` into the open dialog and confirms it;
-// returns the time from the confirming click to the repainted window.
-double TimeLoad(TfmMakroFeld& window, const QString& fileName) {
+// Clicks `button`, types `fileName` into the file dialog it opens and
+// confirms it; returns the time from the confirming click to the repainted
+// window.
+double TimeDialog(TfmMakroFeld& window, QPushButton* button, const QString& fileName) {
   QElapsedTimer timer;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -74,15 +89,30 @@ double TimeLoad(TfmMakroFeld& window, const QString& fileName) {
       return;
     poll.stop();
     dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(fileName);
-    QPushButton* open = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
-                            ->button(QDialogButtonBox::Open);
+    auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    QPushButton* accept = buttons->button(QDialogButtonBox::Open);
+    if (accept == nullptr)
+      accept = buttons->button(QDialogButtonBox::Save);
     timer.start();
-    QTest::mouseClick(open, Qt::LeftButton);
+    QTest::mouseClick(accept, Qt::LeftButton);
   });
   poll.start(5);
-  QTest::mouseClick(window.btBe, Qt::LeftButton);
+  QTest::mouseClick(button, Qt::LeftButton);
   Repaint(window);
   return Milliseconds(timer);
+}
+
+// Whether `box` shows text: some of its pixels are not its background.
+bool ShowsText(makro::MemoBox& box) {
+  const QImage shown = box.viewport()->grab().toImage();
+  const QRgb base = box.palette().base().color().rgb();
+  for (int y = 0; y < shown.height(); ++y) {
+    for (int x = 0; x < shown.width(); ++x) {
+      if (shown.pixel(x, y) != base)
+        return true;
+    }
+  }
+  return false;
 }
 
 struct Figures {
@@ -149,6 +179,90 @@ double TimeStartup(const QString& program) {
   return ms;
 }
 
+// `text` with each CR LF after its definitions made two blanks, but for one
+// in every `keepEvery` bytes: the same bytes in longer lines.
+std::string Joined(std::string text, std::size_t keepEvery) {
+  const std::size_t body = text.find("!!ENDDEF!!\r\n") + 12;
+  std::size_t lastKept = body;
+  for (std::size_t at = text.find("\r\n", body); at != std::string::npos;
+       at = text.find("\r\n", at + 2)) {
+    if (at + 2 < text.size() && at - lastKept < keepEvery) {
+      text[at] = ' ';
+      text[at + 1] = ' ';
+    } else {
+      lastKept = at;
+    }
+  }
+  return text;
+}
+
+// The 25 rows of R, each doubling the calls of R: a line of 160 MiB.
+std::string DoublingText() {
+  std::string text;
+  for (int i = 0; i < 25; ++i)
+    text.append("!!DEF!! R\r\n!!R!!!!R!!\r\n!!ENDDEF!!\r\n");
+  return text.append("!!R!!\r\n");
+}
+
+struct Text {
+  const char* name;
+  QString file;
+  std::string bytes;
+};
+
+struct Road {
+  explicit Road(const char* text)
+      : load{"&Fájlból", {}},
+        collect{"Makró&gyűjtés", {}},
+        expand{"Makró&szűrés", {}},
+        save{"Fájl&ba", {}},
+        name(text) {}
+  Figures load, collect, expand, save;
+  const char* name;
+};
+
+double Median(std::vector<double> ms) {
+  std::sort(ms.begin(), ms.end());
+  return ms[ms.size() / 2];
+}
+
+// The median of a keystroke at the end of the long line of `file`, from
+// the key to the repainted window.
+Figures TimeKeystrokes(TfmMakroFeld& window, const QString& file, int runs) {
+  Figures typing{"keystroke at the end of the line", {}};
+  (void)TimeDialog(window, window.btBe, file);
+  window.mmBe->setFocus();
+  QTest::keyClick(window.mmBe, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(window.mmBe, Qt::Key_Left);  // before the final line break
+  Repaint(window);
+  for (int run = 0; run < std::max(runs, 9); ++run) {
+    QElapsedTimer timer;
+    timer.start();
+    QTest::keyClick(window.mmBe, Qt::Key_X);
+    Repaint(window);
+    typing.ms.push_back(Milliseconds(timer));
+  }
+  return typing;
+}
+
+// One huge case, timed once: no crash, and the box shows text.
+void RunHuge(TfmMakroFeld& window, const QTemporaryDir& dir) {
+  const QString line = dir.filePath(QStringLiteral("line.be"));
+  WriteFile(line, std::string(std::size_t{200} << 20, 'a'));
+  const double loaded = TimeDialog(window, window.btBe, line);
+  std::printf("one line of 200 MiB: &Fájlból %.0f ms, %zu bytes held, box shows text: %s\n", loaded,
+              window.mmBe->Text().size(), ShowsText(*window.mmBe) ? "yes" : "NO");
+  QFile::remove(line);
+
+  window.mmBe->SetText(DoublingText());
+  const double collected = TimeClick(window, window.btFeldolg1);
+  const double expanded = TimeClick(window, window.btFeldolg2);
+  std::printf(
+      "doubling text: Makró&gyűjtés %.0f ms, Makró&szűrés %.0f ms, %zu bytes in mmKi, "
+      "box shows text: %s\n",
+      collected, expanded, window.mmKi->Text().size(), ShowsText(*window.mmKi) ? "yes" : "NO");
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -165,21 +279,28 @@ int main(int argc, char* argv[]) {
   const int runs = std::max(1, option("--runs", 5));
   const int mebibytes = std::max(1, option("--mib", 8));
   const int binaryMegabytes = std::max(0, option("--binary-mb", 0));
+  const bool huge = args.contains(QStringLiteral("--huge"));
 
   QTemporaryDir dir;
-  const QString input = dir.filePath(QStringLiteral("in.be"));
   // GenerateText, not the cached GeneratedText of the engine's benchmarks:
   // that comes with their heap policy, and the window runs without it.
-  WriteFile(input, makro::bench::GenerateText(makro::bench::TextShape::kCommonOneMacro,
-                                              static_cast<std::size_t>(mebibytes) << 20));
-  const QString binary = dir.filePath(QStringLiteral("binary.be"));
+  const std::string common = makro::bench::GenerateText(makro::bench::TextShape::kCommonOneMacro,
+                                                        static_cast<std::size_t>(mebibytes) << 20);
+  std::vector<Text> texts;
+  const auto add = [&](const char* name, const char* file, const std::string& bytes) {
+    texts.push_back({name, dir.filePath(QString::fromLatin1(file)), bytes});
+    WriteFile(texts.back().file, bytes);
+  };
+  add("lines of 80 bytes", "lines.be", common);
+  add("no line break", "one.be", Joined(common, std::string::npos));
+  add("lines of 1 MiB", "mib.be", Joined(common, std::size_t{1} << 20));
   if (binaryMegabytes > 0) {
     std::string bytes(static_cast<std::size_t>(binaryMegabytes) * 1'000'000, '\0');
     QRandomGenerator(5).fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
-    WriteFile(binary, bytes);
+    add("random bytes", "binary.be", bytes);
   }
-  std::printf("platform %s, common shape, 1 macro, %d MiB\n",
-              qPrintable(QGuiApplication::platformName()), mebibytes);
+  std::printf("platform %s, common shape, 1 macro, %d MiB; random bytes: %d MB\n",
+              qPrintable(QGuiApplication::platformName()), mebibytes, binaryMegabytes);
 
   Figures startup{"start-up to the first paint", {}};
   for (int run = 0; run < runs; ++run)
@@ -190,25 +311,39 @@ int main(int argc, char* argv[]) {
   if (!QTest::qWaitForWindowExposed(&window))
     qFatal("the window was not shown");
 
-  Figures load{"&Fájlból (from the dialog's Open)", {}};
-  Figures collect{"Makró&gyűjtés", {}};
-  Figures expand{"Makró&szűrés", {}};
-  Figures binaryLoad{"&Fájlból, random bytes", {}};
-  for (int run = 0; run < runs; ++run) {
-    load.ms.push_back(TimeLoad(window, input));
-    collect.ms.push_back(TimeClick(window, window.btFeldolg1));
-    expand.ms.push_back(TimeClick(window, window.btFeldolg2));
-    if (window.mmKi->Text().find("!!M1!!") != std::string::npos)
-      qFatal("the expansion left calls behind");
-    if (binaryMegabytes > 0)
-      binaryLoad.ms.push_back(TimeLoad(window, binary));
+  const QString saved = dir.filePath(QStringLiteral("out.ki"));
+  std::vector<Road> roads;
+  for (const Text& text : texts) {
+    Road& road = roads.emplace_back(text.name);
+    for (int run = 0; run < runs; ++run) {
+      road.load.ms.push_back(TimeDialog(window, window.btBe, text.file));
+      if (window.mmBe->Text() != makro::ShapeLines(text.bytes))
+        qFatal("the input box does not hold the file");
+      road.collect.ms.push_back(TimeClick(window, window.btFeldolg1));
+      road.expand.ms.push_back(TimeClick(window, window.btFeldolg2));
+      road.save.ms.push_back(TimeDialog(window, window.btKi, saved));
+      if (window.mmKi->Text().find("!!M1!!") != std::string::npos)
+        qFatal("the expansion left calls behind");
+      if (!ShowsText(*window.mmBe) || !ShowsText(*window.mmKi))
+        qFatal("a box shows no text");
+    }
   }
+  const Figures typing = TimeKeystrokes(window, texts[1].file, runs);
 
-  for (const Figures* f : {&load, &collect, &expand, &startup})
-    Print(*f);
-  if (binaryMegabytes > 0) {
-    std::printf("random bytes: %d MB\n", binaryMegabytes);
-    Print(binaryLoad);
+  for (const Road& road : roads) {
+    std::printf("%s\n", road.name);
+    for (const Figures* f : {&road.load, &road.collect, &road.expand, &road.save})
+      Print(*f);
   }
+  const auto whole = [](const Road& road) {
+    return Median(road.load.ms) + Median(road.collect.ms) + Median(road.expand.ms) +
+           Median(road.save.ms);
+  };
+  std::printf("whole road, no line break / lines of 80 bytes: %.0f / %.0f ms = %.2f\n",
+              whole(roads[1]), whole(roads[0]), whole(roads[1]) / whole(roads[0]));
+  Print(typing);
+  Print(startup);
+  if (huge)
+    RunHuge(window, dir);
   return 0;
 }

@@ -205,11 +205,15 @@ class MemoBoxTest : public QObject {
   void tabsAreEightColumnsWide() {
     box_->LoadText("\tx\r\nabc\ty\r\n");
     const qreal column = QFontMetricsF(box_->font()).horizontalAdvance(QLatin1Char(' '));
-    for (const int blockNumber : {0, 1}) {
-      const QTextBlock block = box_->document()->findBlockByNumber(blockNumber);
+    QTextCursor cursor(box_->document());
+    for (const char* after : {"x", "y"}) {
+      cursor = box_->document()->find(QString::fromLatin1(after), cursor);
+      const QTextBlock block = cursor.block();
       box_->document()->documentLayout()->blockBoundingRect(block);
-      const QTextLine line = block.layout()->lineAt(0);
-      QCOMPARE(qRound(line.cursorToX(block.length() - 2) - line.x()), qRound(8 * column));
+      const QTextLine line =
+          block.layout()->lineForTextPosition(cursor.selectionStart() - block.position());
+      QCOMPARE(qRound(line.cursorToX(cursor.selectionStart() - block.position()) - line.x()),
+               qRound(8 * column));
     }
   }
 
