@@ -406,14 +406,11 @@ class WindowTest : public QObject {
     const std::string collected = ".... !!M1!! par !!M1!! p2 \r\n....\r\n";
     const std::string expanded = ".... | aaaa par | aaaa p2 \r\n....\r\n";
     for (const int delay : {20, 50, 80}) {
-      const auto name = [delay](const char* what) {
-        return qPrintable(QStringLiteral("%1, x after %2 ms").arg(QLatin1String(what)).arg(delay));
-      };
-      QTest::newRow(name("collected, Alt+S"))
+      QTest::addRow("collected, Alt+S, x after %d ms", delay)
           << QStringList{"collect"} << Qt::Key_S << delay << false << false << collected;
-      QTest::newRow(name("expanded, Alt+B"))
+      QTest::addRow("expanded, Alt+B, x after %d ms", delay)
           << QStringList{"collect", "expand"} << Qt::Key_B << delay << false << false << expanded;
-      QTest::newRow(name("expanded, Alt+S"))
+      QTest::addRow("expanded, Alt+S, x after %d ms", delay)
           << QStringList{"collect", "expand"} << Qt::Key_S << delay << false << false << expanded;
     }
     // "Makró&gyűjtés" stays enabled, so it collects what was typed.
