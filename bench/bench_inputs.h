@@ -30,4 +30,9 @@ struct CollectedText {
 // generated text itself is not kept.
 [[nodiscard]] const CollectedText& CollectedInput(TextShape shape, std::size_t mebibytes);
 
+// What collection makes of GenerateOneCalledText(definedMacros, mebibytes MiB),
+// cached the same way.
+[[nodiscard]] const CollectedText& CollectedOneCalledInput(std::size_t definedMacros,
+                                                           std::size_t mebibytes);
+
 }  // namespace makro::bench

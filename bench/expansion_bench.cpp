@@ -1,6 +1,8 @@
 // Expansion speed: ExpandAllMacros over the rest that collection leaves of
 // generated texts of 1, 8 and 64 MiB, reported in bytes of the generated text
-// per second (the rest of a text of definitions only is empty).
+// per second (the rest of a text of definitions only is empty). A second row
+// holds the text and its calls fixed, the common shape's lines calling M1,
+// while the table grows from 1 to 1000 macros, alike but never called.
 #include <benchmark/benchmark.h>
 
 // engine
@@ -13,8 +15,7 @@
 namespace makro::bench {
 namespace {
 
-void ExpandShape(benchmark::State& state, TextShape shape) {
-  const CollectedText& input = CollectedInput(shape, static_cast<std::size_t>(state.range(0)));
+void Expand(benchmark::State& state, const CollectedText& input) {
   std::string text;
   std::string result;
   for (auto _ : state) {
@@ -34,7 +35,23 @@ void ExpandShape(benchmark::State& state, TextShape shape) {
   state.counters["output_MiB"] = static_cast<double>(result.size()) / kMebibyte;
 }
 
+void ExpandShape(benchmark::State& state, TextShape shape) {
+  Expand(state, CollectedInput(shape, static_cast<std::size_t>(state.range(0))));
+}
+
+void ExpandOneCalled(benchmark::State& state) {
+  Expand(state, CollectedOneCalledInput(static_cast<std::size_t>(state.range(1)),
+                                        static_cast<std::size_t>(state.range(0))));
+}
+
 [[maybe_unused]] const bool kRegistered = RegisterForAllShapes("ExpandAllMacros", ExpandShape);
+
+BENCHMARK(ExpandOneCalled)
+    ->Name("ExpandAllMacros/M1_called")
+    ->ArgNames({"MiB", "defined"})
+    ->ArgsProduct({{8, 64}, {1, 10, 100, 1000}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace makro::bench

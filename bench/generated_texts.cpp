@@ -129,15 +129,32 @@ std::string NumberedName(std::string_view prefix, std::size_t number) {
   return name;
 }
 
-// Lines of two calls each, the calls going round `macroCount` macros
-// M1, M2, ..., defined first.
-void CommonText(std::string& text, std::size_t minBytes, std::size_t macroCount, Random& random) {
+// Defines M1 to M`count` alike, "| aaaa #P" each.
+void DefineCommonMacros(std::string& text, std::size_t count) {
+  for (std::size_t k = 1; k <= count; ++k)
+    AppendDefinition(text, NumberedName("M", k) + " #P", "| aaaa #P");
+}
+
+// The call patterns of the macros numbered `numbers`.
+std::vector<std::string> CommonCalls(const std::vector<std::size_t>& numbers) {
   std::vector<std::string> calls;
-  for (std::size_t k = 1; k <= macroCount; ++k) {
-    const std::string name = NumberedName("M", k);
-    AppendDefinition(text, name + " #P", "| aaaa #P");
-    calls.push_back(CallPattern(name));
-  }
+  for (std::size_t k : numbers)
+    calls.push_back(CallPattern(NumberedName("M", k)));
+  return calls;
+}
+
+// 1 to `count`.
+std::vector<std::size_t> FirstNumbers(std::size_t count) {
+  std::vector<std::size_t> numbers;
+  for (std::size_t k = 1; k <= count; ++k)
+    numbers.push_back(k);
+  return numbers;
+}
+
+// Lines of two calls each, the calls going round `calls`, until the text
+// holds `minBytes` bytes.
+void CommonLines(std::string& text, std::size_t minBytes, const std::vector<std::string>& calls,
+                 Random& random) {
   ProseWriter prose(text, random);
   std::size_t next = 0;
   while (text.size() < minBytes) {
@@ -145,10 +162,27 @@ void CommonText(std::string& text, std::size_t minBytes, std::size_t macroCount,
       prose.WordsTo(column);
       prose.Token(calls[next]);
       prose.Word();
-      next = (next + 1) % macroCount;
+      next = (next + 1) % calls.size();
     }
     prose.Line();
   }
+}
+
+// M1 to M`macroCount`, then lines calling them in turn.
+void CommonText(std::string& text, std::size_t minBytes, std::size_t macroCount, Random& random) {
+  DefineCommonMacros(text, macroCount);
+  CommonLines(text, minBytes, CommonCalls(FirstNumbers(macroCount)), random);
+}
+
+// M1 to M1000, then lines calling 20 of them spread evenly over the table.
+void TwentyOfThousandText(std::string& text, std::size_t minBytes, Random& random) {
+  constexpr std::size_t kDefined = 1000;
+  constexpr std::size_t kCalled = 20;
+  DefineCommonMacros(text, kDefined);
+  std::vector<std::size_t> numbers;
+  for (std::size_t i = 0; i < kCalled; ++i)
+    numbers.push_back(1 + i * kDefined / kCalled);
+  CommonLines(text, minBytes, CommonCalls(numbers), random);
 }
 
 void NearMissText(std::string& text, std::size_t minBytes, Random& random) {
@@ -287,6 +321,11 @@ void DefinitionOnlyText(std::string& text, std::size_t minBytes, Random& random)
   }
 }
 
+// Every shape's own sequence.
+Random ShapeRandom(TextShape shape) {
+  return Random(0x9E3779B97F4A7C15u + static_cast<std::uint64_t>(shape));
+}
+
 }  // namespace
 
 std::string_view ShapeName(TextShape shape) {
@@ -307,6 +346,10 @@ std::string_view ShapeName(TextShape shape) {
       return "body_of_100k";
     case TextShape::kDefinitionsOnly:
       return "definitions_only";
+    case TextShape::kCommonThousandMacros:
+      return "common_1000_macros";
+    case TextShape::kThousandDefinedTwentyCalled:
+      return "1000_defined_20_called";
   }
   return "unknown";
 }
@@ -314,7 +357,7 @@ std::string_view ShapeName(TextShape shape) {
 std::string GenerateText(TextShape shape, std::size_t minBytes) {
   std::string text;
   text.reserve(minBytes + 128 * 1024);
-  Random random(0x9E3779B97F4A7C15u + static_cast<std::uint64_t>(shape));
+  Random random = ShapeRandom(shape);
   switch (shape) {
     case TextShape::kCommonOneMacro:
       CommonText(text, minBytes, 1, random);
@@ -340,7 +383,22 @@ std::string GenerateText(TextShape shape, std::size_t minBytes) {
     case TextShape::kDefinitionsOnly:
       DefinitionOnlyText(text, minBytes, random);
       break;
+    case TextShape::kCommonThousandMacros:
+      CommonText(text, minBytes, 1000, random);
+      break;
+    case TextShape::kThousandDefinedTwentyCalled:
+      TwentyOfThousandText(text, minBytes, random);
+      break;
   }
+  return text;
+}
+
+std::string GenerateOneCalledText(std::size_t definedMacros, std::size_t minBytes) {
+  std::string text;
+  DefineCommonMacros(text, definedMacros);
+  text.reserve(text.size() + minBytes + 128 * 1024);
+  Random random = ShapeRandom(TextShape::kCommonOneMacro);
+  CommonLines(text, text.size() + minBytes, CommonCalls({1}), random);
   return text;
 }
 

@@ -38,12 +38,25 @@ enum class TextShape {
   // Nothing but definitions of distinct macros of two parameters, each with
   // a one-line body: the rest is empty.
   kDefinitionsOnly,
+  // The common shape with M1 to M1000, called in turn: a library of macros
+  // in front of a long text.
+  kCommonThousandMacros,
+  // The common shape with M1 to M1000 defined, of which the lines call 20,
+  // spread evenly over the table (M1, M51, ..., M951), in turn.
+  kThousandDefinedTwentyCalled,
 };
 
 inline constexpr TextShape kAllShapes[] = {
-    TextShape::kCommonOneMacro, TextShape::kCommonTwentyMacros, TextShape::kNearMisses,
-    TextShape::kLongNames,      TextShape::kFiftyParameters,    TextShape::kThousandMacros,
-    TextShape::kLongBody,       TextShape::kDefinitionsOnly,
+    TextShape::kCommonOneMacro,
+    TextShape::kCommonTwentyMacros,
+    TextShape::kNearMisses,
+    TextShape::kLongNames,
+    TextShape::kFiftyParameters,
+    TextShape::kThousandMacros,
+    TextShape::kLongBody,
+    TextShape::kDefinitionsOnly,
+    TextShape::kCommonThousandMacros,
+    TextShape::kThousandDefinedTwentyCalled,
 };
 
 // A short identifier of `shape`, usable in a benchmark's name.
@@ -54,5 +67,11 @@ inline constexpr TextShape kAllShapes[] = {
 // with CR LF and passes `minBytes` by less than one line or definition (one
 // call's lines for kFiftyParameters).
 [[nodiscard]] std::string GenerateText(TextShape shape, std::size_t minBytes);
+
+// The lines of kCommonOneMacro, calling M1 only, at least `minBytes` bytes of
+// them whatever comes before: after the definitions of M1 to M`definedMacros`
+// (>= 1), all alike. The lines are the same bytes for every number of macros,
+// so only the table grows.
+[[nodiscard]] std::string GenerateOneCalledText(std::size_t definedMacros, std::size_t minBytes);
 
 }  // namespace makro::bench

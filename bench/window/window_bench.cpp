@@ -3,7 +3,7 @@
 // program's start-up up to its first painted window. Prints the median,
 // minimum and maximum of each.
 //
-//   window_bench [--runs N] [--mib M] [--binary-mb B] [--huge]
+//   window_bench [--runs N] [--mib M] [--macros 1|20|1000] [--binary-mb B] [--huge]
 //
 // Run it on the platform whose figures count: QT_QPA_PLATFORM=offscreen, or
 // under `xvfb-run -a` for real X11 drawing. "&Fájlból" and "Fájl&ba" are
@@ -13,8 +13,9 @@
 // which does what makrofeld's main does) to its window's first finished
 // paint.
 //
-// The texts: the common shape of M MiB in lines of about 80 bytes, the same
-// bytes with every line break after its definition made two blanks (one
+// The texts: the common shape of M MiB (with 1 macro, or with 20 or 1000
+// called in turn) in lines of about 80 bytes, the same
+// bytes with every line break after its definitions made two blanks (one
 // line), and made so but for one in each MiB (lines of 1 MiB); with
 // --binary-mb, B megabytes of random bytes. With --huge, also one line of
 // 200 MiB loaded and the 25-row doubling text expanded, each once, with a
@@ -48,6 +49,7 @@
 // std
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -182,7 +184,7 @@ double TimeStartup(const QString& program) {
 // `text` with each CR LF after its definitions made two blanks, but for one
 // in every `keepEvery` bytes: the same bytes in longer lines.
 std::string Joined(std::string text, std::size_t keepEvery) {
-  const std::size_t body = text.find("!!ENDDEF!!\r\n") + 12;
+  const std::size_t body = text.rfind("!!ENDDEF!!\r\n") + 12;
   std::size_t lastKept = body;
   for (std::size_t at = text.find("\r\n", body); at != std::string::npos;
        at = text.find("\r\n", at + 2)) {
@@ -208,6 +210,8 @@ struct Text {
   const char* name;
   QString file;
   std::string bytes;
+  // The common shape, whose calls all name defined macros "M<number>".
+  bool common = true;
 };
 
 struct Road {
@@ -280,12 +284,20 @@ int main(int argc, char* argv[]) {
   const int mebibytes = std::max(1, option("--mib", 8));
   const int binaryMegabytes = std::max(0, option("--binary-mb", 0));
   const bool huge = args.contains(QStringLiteral("--huge"));
+  const int macros = option("--macros", 1);
+  const std::map<int, makro::bench::TextShape> shapes = {
+      {1, makro::bench::TextShape::kCommonOneMacro},
+      {20, makro::bench::TextShape::kCommonTwentyMacros},
+      {1000, makro::bench::TextShape::kCommonThousandMacros},
+  };
+  if (!shapes.contains(macros))
+    qFatal("--macros takes 1, 20 or 1000");
 
   QTemporaryDir dir;
   // GenerateText, not the cached GeneratedText of the engine's benchmarks:
   // that comes with their heap policy, and the window runs without it.
-  const std::string common = makro::bench::GenerateText(makro::bench::TextShape::kCommonOneMacro,
-                                                        static_cast<std::size_t>(mebibytes) << 20);
+  const std::string common =
+      makro::bench::GenerateText(shapes.at(macros), static_cast<std::size_t>(mebibytes) << 20);
   std::vector<Text> texts;
   const auto add = [&](const char* name, const char* file, const std::string& bytes) {
     texts.push_back({name, dir.filePath(QString::fromLatin1(file)), bytes});
@@ -298,9 +310,11 @@ int main(int argc, char* argv[]) {
     std::string bytes(static_cast<std::size_t>(binaryMegabytes) * 1'000'000, '\0');
     QRandomGenerator(5).fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
     add("random bytes", "binary.be", bytes);
+    texts.back().common = false;
   }
-  std::printf("platform %s, common shape, 1 macro, %d MiB; random bytes: %d MB\n",
-              qPrintable(QGuiApplication::platformName()), mebibytes, binaryMegabytes);
+  std::printf("platform %s, common shape, %d %s, %d MiB; random bytes: %d MB\n",
+              qPrintable(QGuiApplication::platformName()), macros, macros == 1 ? "macro" : "macros",
+              mebibytes, binaryMegabytes);
 
   Figures startup{"start-up to the first paint", {}};
   for (int run = 0; run < runs; ++run)
@@ -322,7 +336,7 @@ int main(int argc, char* argv[]) {
       road.collect.ms.push_back(TimeClick(window, window.btFeldolg1));
       road.expand.ms.push_back(TimeClick(window, window.btFeldolg2));
       road.save.ms.push_back(TimeDialog(window, window.btKi, saved));
-      if (window.mmKi->Text().find("!!M1!!") != std::string::npos)
+      if (text.common && window.mmKi->Text().find("!!M") != std::string::npos)
         qFatal("the expansion left calls behind");
       if (!ShowsText(*window.mmBe) || !ShowsText(*window.mmKi))
         qFatal("a box shows no text");
