@@ -1,6 +1,7 @@
-// The application object of makrofeld: Qt's application whose event delivery
-// hands every error that escapes it to the default error report, since Qt's
-// own event loop catches nothing.
+// The application object of makrofeld: Qt's application, Hungarian in its
+// locale whatever the environment says, whose event delivery hands every
+// error that escapes it to the default error report, since Qt's own event
+// loop catches nothing.
 #pragma once
 
 // Qt
@@ -12,6 +13,9 @@ class MakroApplication : public QApplication {
   Q_OBJECT
 
  public:
+  // The application, its locale (QLocale's system and default locale, and so
+  // the sizes, dates and file types of Qt's dialogs) Hungarian: it sets LC_ALL
+  // to "hu_HU.UTF-8" and drops LANGUAGE before Qt reads them.
   MakroApplication(int& argc, char** argv);
 
   // Delivers `event` like QApplication. An error that escapes the delivery

@@ -11,7 +11,9 @@
 namespace makro {
 
 // A dialog captioned `title` for opening or for saving (`mode`), with an
-// empty file name and the current folder as its start folder.
+// empty file name and the current folder as its start folder, wide enough to
+// show its places and the sizes, types and dates of its files whole, which it
+// names in Hungarian.
 [[nodiscard]] QFileDialog* CreateFileDialog(QWidget* parent, const QString& title,
                                             QFileDialog::AcceptMode mode);
 

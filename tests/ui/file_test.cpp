@@ -13,8 +13,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QListView>
+#include <QLocale>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 // std
 #include <optional>
@@ -34,6 +39,40 @@ namespace {
 
 constexpr std::string_view kExpandedSample = ".... | aaaa par | aaaa p2 \r\n....\r\n";
 constexpr std::string_view kCollectedSample = ".... !!M1!! par !!M1!! p2 \r\n....\r\n";
+
+// The size, type and date that `dialog` shows for `file`, once they are there:
+// the dialog reads a folder's details in the background.
+QStringList ShownDetails(QFileDialog& dialog, const QString& file) {
+  const auto* model = qobject_cast<QFileSystemModel*>(
+      dialog.findChild<QTreeView*>(QStringLiteral("treeView"))->model());
+  const QModelIndex row = model->index(file);
+  if (!QTest::qWaitFor([&] { return !row.siblingAtColumn(3).data().toString().isEmpty(); }))
+    qWarning("the dialog did not show the details of %s", qPrintable(file));
+  QStringList details;
+  for (int column = 1; column <= 3; ++column)
+    details << row.siblingAtColumn(column).data().toString();
+  return details;
+}
+
+// What `dialog` shows cut short: the headings of the columns too narrow for
+// their cells, the columns together when they are wider than their view, the
+// places when the side bar is too narrow for them.
+QStringList CutShort(QFileDialog& dialog) {
+  const auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  const auto* sidebar = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
+  const QAbstractItemView& cells = *view;  // where its size hint is public
+  const QHeaderView& header = *view->header();
+  QStringList cut;
+  for (int column = 0; column < header.count(); ++column) {
+    if (cells.sizeHintForColumn(column) > header.sectionSize(column))
+      cut << view->model()->headerData(column, Qt::Horizontal).toString();
+  }
+  if (header.length() > view->viewport()->width())
+    cut << QStringLiteral("the columns together");
+  if (sidebar->sizeHintForColumn(0) > sidebar->viewport()->width())
+    cut << QStringLiteral("the places");
+  return cut;
+}
 
 // The rows of a test that runs once for each dialog, "saving" telling which.
 void AddDialogRows() {
@@ -306,6 +345,46 @@ class FileTest : public QObject {
     Click(button);
     QCOMPARE(next.folder, Path("start"));
     QCOMPARE(next.proposedName, QString());
+  }
+
+  // Under any locale (the tests run under an English one) the dialogs show
+  // sizes, types and dates in Hungarian, and they open wide enough to show
+  // their places and every column whole.
+  void theDialogsAreHungarianAndShowTheirColumnsWhole_data() { AddDialogRows(); }
+  void theDialogsAreHungarianAndShowTheirColumnsWhole() {
+    QFETCH(bool, saving);
+    QCOMPARE(QLocale::system().name(), QStringLiteral("hu_HU"));
+    QCOMPARE(QLocale().name(), QStringLiteral("hu_HU"));
+    const QString file = Path("first.be");
+    WriteBytes(file, "first\r\n");
+    QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("sub")));
+    AcceptNextFileDialog(file);  // both dialogs then open in its folder
+    Click(window_->btBe);
+    if (saving) {
+      Click(window_->btFeldolg1);
+      Click(window_->btFeldolg2);
+    }
+
+    QStringList shown;  // the file's size, type and date
+    QString folderType;
+    QStringList cut;  // what does not fit
+    WhenModal([](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
+              [&](QWidget* w) {
+                auto& dialog = *qobject_cast<QFileDialog*>(w);
+                shown = ShownDetails(dialog, file);
+                folderType = ShownDetails(dialog, Path("sub")).value(1);
+                cut = CutShort(dialog);
+                dialog.reject();
+              });
+    SeenBox message;
+    CloseNextMessage(message);
+    Click(saving ? window_->btKi : window_->btBe);
+    const QLocale hungarian(QLocale::Hungarian, QLocale::Hungary);
+    QCOMPARE(shown, (QStringList{
+                        QStringLiteral("7 bájt"), QStringLiteral("egyszerű szöveg"),
+                        hungarian.toString(QFileInfo(file).lastModified(), QLocale::ShortFormat)}));
+    QCOMPARE(folderType, QStringLiteral("mappa"));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
   }
 
   // The open dialog's name without an extension gets ".be" only when no file
