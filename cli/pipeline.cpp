@@ -31,11 +31,15 @@ PipelineResult RunPipeline(std::string fileBytes, const PipelineSteps& steps,
     out.text = std::move(collected);
     return out;
   }
-  ExpansionLimits limits;
-  limits.maxTextBytes = kMaxExpandedTextBytes;
-  out.expansion = ExpandAllMacrosInPlace(collected, out.table, afterPass, limits);
-  if (out.expansion == ExpansionOutcome::kDone)
-    out.text = ThroughTextBox(collected, steps.raw);
+  ExpansionControl control;
+  control.maxTextBytes = kMaxExpandedTextBytes;
+  control.afterPass = afterPass;
+  ExpandedText expanded;
+  out.expansion = ExpandAllMacrosWithin(std::move(collected), out.table, control, expanded);
+  if (out.expansion == ExpansionOutcome::kDone) {
+    std::string text = expanded.TakeJoined();
+    out.text = ThroughTextBox(text, steps.raw);
+  }
   return out;
 }
 

@@ -1,177 +1,76 @@
 #include "macro_expansion.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <functional>
-#include <vector>
-
-#include "text_builder.h"
-#include "text_scanning.h"
+#include "call_sites.h"
+#include "indexed_text.h"
+#include "single_pass.h"
 
 namespace makro {
 namespace {
 
-// What a pass needs of its macro, looked up once at the pass's first call:
-// every call finds the same first row of the name.
-struct MacroShape {
-  std::string params;
-  std::string body;
-  std::vector<PatternSearcher> paramNames;
-  // The body cut at the occurrences of the first parameter name: the first
-  // substitution of every call is the same cut, joined with that call's
-  // argument.
-  std::vector<std::string_view> bodyPieces;
+// The passes over a text in one piece, for a table whose names the call
+// sites cannot index.
+class FlatText {
+ public:
+  explicit FlatText(std::string text) : text_(std::move(text)) {}
+
+  detail::PassOutcome Pass(const MacroTable& table, std::int32_t row,
+                           const detail::PassBounds& bounds) {
+    const detail::PassOutcome outcome =
+        detail::ExpandPass(text_, table, table.Cell(kNameColumn, row), output_, bounds);
+    if (outcome == detail::PassOutcome::kExpanded)
+      text_.swap(output_);
+    return outcome;
+  }
+  [[nodiscard]] std::string_view Text() const { return text_; }
+  [[nodiscard]] ExpandedText Take() { return ExpandedText(std::move(text_)); }
+
+ private:
+  std::string text_;
+  std::string output_;
 };
 
-void LookUp(const MacroTable& table, std::string_view name, MacroShape& shape) {
-  if (!FindMacro(table, name, shape.params, shape.body))
-    return;
-  std::string_view list = shape.params;
-  std::string_view word;
-  std::string_view seps;
-  while (!list.empty()) {
-    SplitWord(list, word, seps);
-    if (!word.empty())
-      shape.paramNames.emplace_back(word);
-  }
-  if (shape.paramNames.empty())
-    return;
-  const std::string_view body = shape.body;
-  const PatternSearcher& first = shape.paramNames.front();
-  const Position n = static_cast<Position>(body.size());
-  Position i = 1;
-  while (i <= n) {
-    const Position k = first.Find(body, i);
-    shape.bodyPieces.push_back(body.substr(static_cast<std::size_t>(i - 1),
-                                           static_cast<std::size_t>(std::min(k, n + 1) - i)));
-    if (k > n)
-      return;
-    i = k + static_cast<Position>(first.Pattern().size());
-  }
-  // The body is empty or ends with an occurrence: the last piece is empty.
-  shape.bodyPieces.emplace_back();
-}
+class IndexedPasses {
+ public:
+  IndexedPasses(std::string text, const detail::CallNames& names) : text_(std::move(text), names) {}
 
-// Appends `pieces` to `out`, joined by `glue`; false when `out` would pass
-// its bound.
-bool AppendJoined(detail::TextBuilder& out, const std::vector<std::string_view>& pieces,
-                  std::string_view glue) {
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    if (i > 0 && !out.Append(glue))
-      return false;
-    if (!out.Append(pieces[i]))
-      return false;
+  detail::PassOutcome Pass(const MacroTable& table, std::int32_t row,
+                           const detail::PassBounds& bounds) {
+    return text_.Pass(table, row, bounds);
   }
-  return true;
-}
+  [[nodiscard]] std::string Text() const { return text_.Joined(); }
+  [[nodiscard]] ExpandedText Take() { return ExpandedText(text_.TakePieces()); }
 
-// Appends to `out` the macro's body with `args` substituted in parameter
-// order, each substitution working on what the previous one left. Returns
-// false when `out` or the body being built would pass the bound.
-// `body` and `scratch` are working space kept from call to call.
-bool AppendBody(const MacroShape& macro, const std::vector<std::string_view>& args,
-                detail::TextBuilder& out, std::string& body, std::string& scratch,
-                std::size_t maxBytes) {
-  if (args.empty())
-    return out.Append(macro.body);
-  if (args.size() == 1)
-    return AppendJoined(out, macro.bodyPieces, args[0]);
-  {
-    detail::TextBuilder firstSubstituted(body, macro.body.size(), maxBytes);
-    if (!AppendJoined(firstSubstituted, macro.bodyPieces, args[0]))
-      return false;
-    firstSubstituted.Finish();
-  }
-  for (std::size_t k = 1; k < args.size(); ++k) {
-    ReplaceAll(body, macro.paramNames[k], args[k], scratch);
-    if (body.size() > maxBytes)
-      return false;
-  }
-  return out.Append(body);
-}
-
-// Takes the call's arguments off the front of `tail`: the leading separators,
-// then each argument with the separators after it, except that the run after
-// the last argument stays in `tail`, where the scan goes on. Missing arguments
-// at the end of the text are empty.
-void TakeArguments(std::string_view& tail, std::size_t count, std::vector<std::string_view>& args) {
-  args.clear();
-  std::string_view word;
-  std::string_view seps;
-  SplitWord(tail, word, seps);  // word is empty unless tail begins with one
-  if (!word.empty()) {
-    args.push_back(word);
-    if (args.size() == count) {
-      tail = std::string_view(seps.data(), seps.size() + tail.size());
-      return;
-    }
-  }
-  while (args.size() < count) {
-    SplitWord(tail, word, seps);
-    args.push_back(word);
-    if (args.size() == count)
-      tail = std::string_view(seps.data(), seps.size() + tail.size());
-  }
-}
-
-enum class PassOutcome { kNoCall, kExpanded, kTooLarge, kCancelled };
-
-// How one pass may go: the greatest output, and whom to ask now and then
-// whether to go on.
-struct PassBounds {
-  std::size_t maxBytes = SIZE_MAX;
-  std::function<bool()> keepGoing;
+ private:
+  detail::IndexedText text_;
 };
 
-// Calls between two questions whether to go on: rare enough to cost nothing,
-// often enough to answer within a fraction of a second.
-constexpr int kCallsPerQuestion = 4096;
-
-// One pass over `text` for the calls of `name`, appending the expanded text to
-// `result`. On kNoCall `result` is untouched.
-PassOutcome ExpandPass(std::string_view text, const MacroTable& table, std::string_view name,
-                       std::string& result, const PassBounds& bounds) {
-  std::string callPattern;
-  callPattern.reserve(name.size() + 4);
-  callPattern.append("!!").append(name).append("!!");
-  const PatternSearcher calls(callPattern);
-  const Position callLength = static_cast<Position>(callPattern.size());
-
-  Position f = calls.Find(text, 1);
-  if (f > static_cast<Position>(text.size()))
-    return PassOutcome::kNoCall;
-
-  MacroShape macro;
-  LookUp(table, name, macro);
-  std::vector<std::string_view> args;
-  std::string body;
-  std::string scratch;
-  detail::TextBuilder out(result, text.size(), bounds.maxBytes);
-
-  // The working text after the cursor is always a tail of `text`, so the
-  // cursor is kept as a view of that tail rather than by cutting the text.
-  std::string_view tail = text;
-  for (int callsDone = 1;; ++callsDone) {
-    if (!out.Append(tail.substr(0, static_cast<std::size_t>(f - 1))))
-      return PassOutcome::kTooLarge;
-    tail.remove_prefix(static_cast<std::size_t>(f - 1 + callLength));
-    if (!macro.paramNames.empty())
-      TakeArguments(tail, macro.paramNames.size(), args);
-    if (!AppendBody(macro, args, out, body, scratch, bounds.maxBytes))
-      return PassOutcome::kTooLarge;
-    if (callsDone % kCallsPerQuestion == 0 && bounds.keepGoing && !bounds.keepGoing())
-      return PassOutcome::kCancelled;
-    if (tail.empty())
-      break;
-    f = calls.Find(tail, 1);
-    if (f > static_cast<Position>(tail.size())) {
-      if (!out.Append(tail))
-        return PassOutcome::kTooLarge;
-      break;
+// The passes of rows 1 to table.MacroCount() over `passes`, asking and
+// telling as `control` wants.
+template <typename Passes>
+ExpansionOutcome RunPasses(Passes& passes, const MacroTable& table, const ExpansionControl& control,
+                           ExpandedText& result) {
+  const std::int32_t passCount = table.MacroCount();
+  std::int32_t passesDone = 0;
+  detail::PassBounds bounds{control.maxTextBytes, {}};
+  if (control.keepGoing)
+    bounds.keepGoing = [&] { return control.keepGoing(passesDone, passCount); };
+  for (std::int32_t row = 1; row <= passCount; ++row, ++passesDone) {
+    if (bounds.keepGoing && !bounds.keepGoing())
+      return ExpansionOutcome::kCancelled;
+    switch (passes.Pass(table, row, bounds)) {
+      case detail::PassOutcome::kNoCall:
+      case detail::PassOutcome::kExpanded:
+        break;
+      case detail::PassOutcome::kTooLarge:
+        return ExpansionOutcome::kTooLarge;
+      case detail::PassOutcome::kCancelled:
+        return ExpansionOutcome::kCancelled;
     }
+    if (control.afterPass)
+      control.afterPass(row, table.Cell(kNameColumn, row), passes.Text());
   }
-  out.Finish();
-  return PassOutcome::kExpanded;
+  result = passes.Take();
+  return ExpansionOutcome::kDone;
 }
 
 }  // namespace
@@ -179,54 +78,33 @@ PassOutcome ExpandPass(std::string_view text, const MacroTable& table, std::stri
 void ExpandMacro(std::string& text, const MacroTable& table, std::string_view name,
                  std::string& result) {
   result.clear();
-  if (ExpandPass(text, table, name, result, {}) == PassOutcome::kNoCall)
+  if (detail::ExpandPass(text, table, name, result, {}) == detail::PassOutcome::kNoCall)
     result = text;
 }
 
-ExpansionOutcome ExpandAllMacrosInPlace(std::string& text, const MacroTable& table,
-                                        const PassListener& afterPass,
-                                        const ExpansionLimits& limits) {
-  const std::int32_t passCount = table.MacroCount();
-  std::int32_t passesDone = 0;
-  PassBounds bounds{limits.maxTextBytes, {}};
-  if (limits.keepGoing)
-    bounds.keepGoing = [&] { return limits.keepGoing(passesDone, passCount); };
-  std::string passOutput;
-  for (std::int32_t row = 1; row <= passCount; ++row, ++passesDone) {
-    if (bounds.keepGoing && !bounds.keepGoing())
-      return ExpansionOutcome::kCancelled;
-    const std::string_view name = table.Cell(kNameColumn, row);
-    switch (ExpandPass(text, table, name, passOutput, bounds)) {
-      case PassOutcome::kNoCall:  // the text stays as it is: no copy
-        break;
-      case PassOutcome::kExpanded:
-        text.swap(passOutput);
-        break;
-      case PassOutcome::kTooLarge:
-        return ExpansionOutcome::kTooLarge;
-      case PassOutcome::kCancelled:
-        return ExpansionOutcome::kCancelled;
-    }
-    if (afterPass)
-      afterPass(row, name, text);
+ExpansionOutcome ExpandAllMacrosWithin(std::string text, const MacroTable& table,
+                                       const ExpansionControl& control, ExpandedText& result) {
+  result = ExpandedText();
+  if (table.MacroCount() == 0) {
+    result = ExpandedText(std::move(text));
+    return ExpansionOutcome::kDone;
   }
-  return ExpansionOutcome::kDone;
+  const detail::CallNames names(table);
+  if (!names.Indexable()) {
+    FlatText passes(std::move(text));
+    return RunPasses(passes, table, control, result);
+  }
+  IndexedPasses passes(std::move(text), names);
+  return RunPasses(passes, table, control, result);
 }
 
-ExpansionOutcome ExpandAllMacros(std::string& text, const MacroTable& table, std::string& result,
-                                 const PassListener& afterPass, const ExpansionLimits& limits) {
-  result.clear();
-  const ExpansionOutcome outcome = ExpandAllMacrosInPlace(text, table, afterPass, limits);
-  if (outcome == ExpansionOutcome::kDone)
-    result = text;
-  return outcome;
-}
-
-void ExpandAllMacros(std::string& text, const MacroTable& table, std::string& result,
-                     const PassListener& afterPass) {
-  // Without limits nothing stops a pass, so the outcome is always kDone.
+void ExpandAllMacros(std::string& text, const MacroTable& table, std::string& result) {
+  ExpandedText expanded;
+  // Without bounds nothing stops a pass, so the outcome is always kDone.
   [[maybe_unused]] const ExpansionOutcome done =
-      ExpandAllMacros(text, table, result, afterPass, ExpansionLimits{});
+      ExpandAllMacrosWithin(std::move(text), table, {}, expanded);
+  result = expanded.TakeJoined();
+  text = result;
 }
 
 }  // namespace makro

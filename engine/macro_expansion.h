@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "expanded_text.h"
 #include "macro_table.h"
 
 namespace makro {
@@ -29,41 +30,39 @@ namespace makro {
 void ExpandMacro(std::string& text, const MacroTable& table, std::string_view name,
                  std::string& result);
 
+// Runs ExpandMacro once for each of rows 1 to table.MacroCount() (read once,
+// before the first pass), each pass on the previous pass's output. On return
+// `text` and `result` both hold the fully expanded text; with no macros in
+// effect that is `text` unchanged. A pass looks only at the places where its
+// macro is called, so a pass whose name the text does not call costs next
+// to nothing.
+void ExpandAllMacros(std::string& text, const MacroTable& table, std::string& result);
+
 // Called after each pass with its 1-based number, the macro's name and the
 // text that pass produced.
 using PassListener =
     std::function<void(std::int32_t pass, std::string_view name, std::string_view text)>;
 
-// Runs ExpandMacro once for each of rows 1 to table.MacroCount() (read once,
-// before the first pass), each pass on the previous pass's output. On return
-// `text` and `result` both hold the fully expanded text; with no macros in
-// effect that is `text` unchanged.
-void ExpandAllMacros(std::string& text, const MacroTable& table, std::string& result,
-                     const PassListener& afterPass = {});
-
-// Bounds on an expansion, for texts whose calls multiply them (a macro whose
-// body calls its own name twice doubles the text at every pass of that name).
-struct ExpansionLimits {
+// How an expansion may go, for texts whose calls multiply them (a macro whose
+// body calls its own name twice doubles the text at every pass of that name)
+// and for callers that show its progress.
+struct ExpansionControl {
   // The expansion stops once the text it builds would hold more bytes.
   std::size_t maxTextBytes = SIZE_MAX;
   // Asked before each pass and now and then during a long one, with the
   // number of passes done and their total; false cancels the expansion.
   std::function<bool(std::int32_t passesDone, std::int32_t passCount)> keepGoing;
+  // When set, sees every pass's text, which is then joined once per pass.
+  PassListener afterPass;
 };
 
 enum class ExpansionOutcome { kDone, kTooLarge, kCancelled };
 
-// ExpandAllMacros within `limits`. On kDone the results are those above; on a
-// stop `result` is empty and `text` holds the output of some earlier pass.
-[[nodiscard]] ExpansionOutcome ExpandAllMacros(std::string& text, const MacroTable& table,
-                                               std::string& result, const PassListener& afterPass,
-                                               const ExpansionLimits& limits);
-
-// The same expansion with `text` alone as the result, for callers with no use
-// for a second copy of a long text. On kDone `text` holds what `result` would;
-// on a stop it holds the output of some earlier pass.
-[[nodiscard]] ExpansionOutcome ExpandAllMacrosInPlace(std::string& text, const MacroTable& table,
-                                                      const PassListener& afterPass,
-                                                      const ExpansionLimits& limits);
+// ExpandAllMacros of `text` under `control`. On kDone `result` holds the
+// fully expanded text; on a stop it is empty. Either way `text` is spent:
+// the expansion holds a long text about once, not twice.
+[[nodiscard]] ExpansionOutcome ExpandAllMacrosWithin(std::string text, const MacroTable& table,
+                                                     const ExpansionControl& control,
+                                                     ExpandedText& result);
 
 }  // namespace makro

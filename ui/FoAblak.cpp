@@ -134,17 +134,18 @@ void TfmMakroFeld::btFeldolg2Click() {
   ExpansionOutcome outcome = ExpansionOutcome::kDone;
   {
     BusyCursor busy;
-    std::string text = mmKi->Text();
+    ExpandedText expanded;
     {
       ExpansionProgress progress(this);
-      const ExpansionLimits limits{kMaxExpandedTextBytes,
-                                   [&progress](std::int32_t passesDone, std::int32_t passCount) {
-                                     return progress.KeepGoing(passesDone, passCount);
-                                   }};
-      outcome = ExpandAllMacrosInPlace(text, macroTable_, {}, limits);
+      ExpansionControl control;
+      control.maxTextBytes = kMaxExpandedTextBytes;
+      control.keepGoing = [&progress](std::int32_t passesDone, std::int32_t passCount) {
+        return progress.KeepGoing(passesDone, passCount);
+      };
+      outcome = ExpandAllMacrosWithin(mmKi->Text(), macroTable_, control, expanded);
     }
     if (outcome == ExpansionOutcome::kDone) {
-      mmKi->SetText(text);
+      mmKi->SetText(expanded.TakeJoined());
       btKi->setEnabled(true);
     }
   }

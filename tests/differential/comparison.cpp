@@ -150,30 +150,28 @@ Difference CompareExpansion(const std::string& step, const std::string text, con
     return std::nullopt;
   };
 
-  // The bounded forms, with a result of its own and in place.
-  ExpansionLimits limits;
-  limits.maxTextBytes = kMaxExpandedBytes;
-  for (const bool inPlace : {false, true}) {
-    const std::string form = step + (inPlace ? ", in place" : ", bounded");
-    enginePasses.clear();
-    std::string boundedText = text;
-    std::string boundedResult;
-    const ExpansionOutcome outcome =
-        inPlace ? ExpandAllMacrosInPlace(boundedText, sides.engine, listener, limits)
-                : ExpandAllMacros(boundedText, sides.engine, boundedResult, listener, limits);
+  // The bounded form, which alone reports its passes.
+  ExpansionControl control;
+  control.maxTextBytes = kMaxExpandedBytes;
+  control.afterPass = listener;
+  {
+    const std::string form = step + ", bounded";
+    ExpandedText bounded(std::string("stale"));
+    const ExpansionOutcome outcome = ExpandAllMacrosWithin(text, sides.engine, control, bounded);
     if (!finished) {
       if (outcome != ExpansionOutcome::kTooLarge) {
         return form + ": the reference grew past " + std::to_string(kMaxExpandedBytes) +
                " bytes, the engine did not report kTooLarge";
       }
-      if (auto d = Differs(form + ": result after a stop", boundedResult, "")) {
+      if (auto d = Differs(form + ": result size after a stop",
+                           static_cast<std::int64_t>(bounded.Size()), 0)) {
         return d;
       }
     } else {
       if (outcome != ExpansionOutcome::kDone) {
         return form + ": the engine stopped within the bound, the reference did not";
       }
-      if (auto d = Differs(form + ": result", inPlace ? boundedText : boundedResult, result)) {
+      if (auto d = Differs(form + ": result", bounded.TakeJoined(), result)) {
         return d;
       }
     }
@@ -185,17 +183,13 @@ Difference CompareExpansion(const std::string& step, const std::string text, con
     return std::nullopt;
   }
 
-  enginePasses.clear();
   std::string engineText = text;
   std::string engineResult = "stale";
-  ExpandAllMacros(engineText, sides.engine, engineResult, listener);
+  ExpandAllMacros(engineText, sides.engine, engineResult);
   if (auto d = Differs(step + ": result", engineResult, result)) {
     return d;
   }
-  if (auto d = Differs(step + ": text after the expansion", engineText, engineResult)) {
-    return d;
-  }
-  return comparePasses(step);
+  return Differs(step + ": text after the expansion", engineText, engineResult);
 }
 
 // ExpandMacro on its own, for the macro of row 1: the one pass that

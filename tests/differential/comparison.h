@@ -22,8 +22,8 @@ inline constexpr std::size_t kMaxExpandedBytes = std::size_t{1} << 14;
 // the rest shaped, expanded, shaped, and expanded once more). After every
 // step it compares the rest, MacroCount, every cell of every row (leftover
 // rows included), FindMacro of every name shown, a single ExpandMacro pass,
-// and, for ExpandAllMacros plain, bounded and in place, each pass's output
-// and the final text or the stop at kMaxExpandedBytes. Returns a description
+// the plain ExpandAllMacros, and the bounded one with each pass's output and
+// the final text or the stop at kMaxExpandedBytes. Returns a description
 // of the first difference, or nothing when the two agree.
 [[nodiscard]] std::optional<std::string> CompareProcessing(const std::vector<std::string>& texts);
 

@@ -109,16 +109,17 @@ TEST(ExpandAllMacros, ExpandsCallsPassByPass) {
   }
 }
 
-TEST(ExpandAllMacros, ReportsEveryPassInRowOrder) {
+TEST(ExpandAllMacrosWithin, ReportsEveryPassInRowOrder) {
   const MacroTable table = Collected(Def("A", "!!B!!") + Def("B", "b") + Def("C", "c"));
   std::vector<std::string> passes;
-  std::string text = "!!A!! x", result;
-  ExpandAllMacros(
-      text, table, result, [&](std::int32_t pass, std::string_view name, std::string_view after) {
-        passes.push_back(std::to_string(pass) + ":" + std::string(name) + ":" + std::string(after));
-      });
+  ExpansionControl control;
+  control.afterPass = [&](std::int32_t pass, std::string_view name, std::string_view after) {
+    passes.push_back(std::to_string(pass) + ":" + std::string(name) + ":" + std::string(after));
+  };
+  ExpandedText result;
+  EXPECT_EQ(ExpandAllMacrosWithin("!!A!! x", table, control, result), ExpansionOutcome::kDone);
   EXPECT_EQ(passes, (std::vector<std::string>{"1:A:!!B!! x", "2:B:b x", "3:C:b x"}));
-  EXPECT_EQ(result, "b x");
+  EXPECT_EQ(result.TakeJoined(), "b x");
 }
 
 TEST(ExpandAllMacros, IgnoresRowsOutOfEffect) {
@@ -160,49 +161,48 @@ const std::string kDoubling = Def("R", "!!R!!!!R!!") + Def("R", "x") + Def("R", 
 
 TEST(ExpandAllMacrosWithin, StopsBeforeTheTextPassesTheBound) {
   const MacroTable table = Collected(kDoubling);
-  std::string text = "!!R!!", result = "stale";
   // Unbounded: the one call becomes 2, then 4, then 8.
-  std::string unbounded = text, full;
+  std::string unbounded = "!!R!!", full;
   ExpandAllMacros(unbounded, table, full);
   EXPECT_EQ(full, "!!R!!!!R!!!!R!!!!R!!!!R!!!!R!!!!R!!!!R!!");
 
-  ExpansionLimits limits;
-  limits.maxTextBytes = full.size() - 1;
-  EXPECT_EQ(ExpandAllMacros(text, table, result, {}, limits), ExpansionOutcome::kTooLarge);
-  EXPECT_EQ(result, "");
+  ExpansionControl control;
+  control.maxTextBytes = full.size() - 1;
+  ExpandedText result(std::string("stale"));
+  EXPECT_EQ(ExpandAllMacrosWithin("!!R!!", table, control, result), ExpansionOutcome::kTooLarge);
+  EXPECT_EQ(result.Size(), 0u);
 
-  text = "!!R!!";
-  limits.maxTextBytes = full.size();
-  EXPECT_EQ(ExpandAllMacros(text, table, result, {}, limits), ExpansionOutcome::kDone);
-  EXPECT_EQ(result, full);
+  control.maxTextBytes = full.size();
+  EXPECT_EQ(ExpandAllMacrosWithin("!!R!!", table, control, result), ExpansionOutcome::kDone);
+  EXPECT_EQ(result.TakeJoined(), full);
 }
 
 TEST(ExpandAllMacrosWithin, BoundsTheTextBetweenCallsAndAfterTheLast) {
   const MacroTable table = Collected(Def("K", "k"));
   for (const std::string text : {"0123456789!!K!!", "!!K!!0123456789", "01234!!K!!56789"}) {
     SCOPED_TRACE(text);
-    std::string input = text, result;
-    ExpansionLimits limits;
-    limits.maxTextBytes = 10;
-    EXPECT_EQ(ExpandAllMacros(input, table, result, {}, limits), ExpansionOutcome::kTooLarge);
-    input = text;
-    limits.maxTextBytes = 11;
-    EXPECT_EQ(ExpandAllMacros(input, table, result, {}, limits), ExpansionOutcome::kDone);
+    ExpandedText result;
+    ExpansionControl control;
+    control.maxTextBytes = 10;
+    EXPECT_EQ(ExpandAllMacrosWithin(text, table, control, result), ExpansionOutcome::kTooLarge);
+    control.maxTextBytes = 11;
+    EXPECT_EQ(ExpandAllMacrosWithin(text, table, control, result), ExpansionOutcome::kDone);
   }
 }
 
 TEST(ExpandAllMacrosWithin, AsksBeforeEachPassAndCancels) {
   const MacroTable table = Collected(Def("A", "a") + Def("B", "b") + Def("C", "c"));
   std::vector<std::pair<int, int>> asked;
-  ExpansionLimits limits;
-  limits.keepGoing = [&](std::int32_t done, std::int32_t total) {
+  ExpansionControl control;
+  control.keepGoing = [&](std::int32_t done, std::int32_t total) {
     asked.emplace_back(done, total);
     return done < 2;
   };
-  std::string text = "!!A!! !!B!! !!C!!", result = "stale";
-  EXPECT_EQ(ExpandAllMacros(text, table, result, {}, limits), ExpansionOutcome::kCancelled);
+  ExpandedText result(std::string("stale"));
+  EXPECT_EQ(ExpandAllMacrosWithin("!!A!! !!B!! !!C!!", table, control, result),
+            ExpansionOutcome::kCancelled);
   EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{0, 3}, {1, 3}, {2, 3}}));
-  EXPECT_EQ(result, "");
+  EXPECT_EQ(result.Size(), 0u);
 }
 
 TEST(ExpandAllMacrosWithin, CancelsWithinALongPass) {
@@ -211,10 +211,10 @@ TEST(ExpandAllMacrosWithin, CancelsWithinALongPass) {
   for (int i = 0; i < 10000; ++i)
     text.append("!!K!!");
   int asked = 0;
-  ExpansionLimits limits;
-  limits.keepGoing = [&](std::int32_t, std::int32_t) { return ++asked < 2; };
-  std::string result;
-  EXPECT_EQ(ExpandAllMacros(text, table, result, {}, limits), ExpansionOutcome::kCancelled);
+  ExpansionControl control;
+  control.keepGoing = [&](std::int32_t, std::int32_t) { return ++asked < 2; };
+  ExpandedText result;
+  EXPECT_EQ(ExpandAllMacrosWithin(text, table, control, result), ExpansionOutcome::kCancelled);
   EXPECT_EQ(asked, 2);  // once before the pass, once within it
 }
 

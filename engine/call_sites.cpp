@@ -1,0 +1,125 @@
+#include "call_sites.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "text_scanning.h"
+
+namespace makro::detail {
+namespace {
+
+constexpr bool IsBang(char ch) {
+  return ch == '!';
+}
+
+}  // namespace
+
+CallNames::CallNames(const MacroTable& table)
+    : rowNames_(static_cast<std::size_t>(table.MacroCount()) + 1, kNoName) {
+  for (std::int32_t row = 1; row <= table.MacroCount(); ++row) {
+    const std::string_view name = table.Cell(kNameColumn, row);
+    if (std::any_of(name.begin(), name.end(), IsSeparator))
+      indexable_ = false;
+    const auto [entry, added] = ids_.try_emplace(name, static_cast<std::uint32_t>(names_.size()));
+    if (added)
+      names_.push_back({name, row, row});
+    else
+      names_[entry->second].lastRow = row;
+    rowNames_[static_cast<std::size_t>(row)] = entry->second;
+    longestName_ = std::max(longestName_, name.size());
+  }
+  if (const auto empty = ids_.find(std::string_view()); empty != ids_.end())
+    emptyName_ = empty->second;
+}
+
+std::uint32_t CallNames::Lookup(std::string_view word, std::int32_t row) const {
+  const auto entry = ids_.find(word);
+  if (entry == ids_.end() || names_[entry->second].lastRow <= row)
+    return kNoName;
+  return entry->second;
+}
+
+std::uint32_t CallNames::CalledAt(std::string_view text, std::size_t q, std::int32_t row) const {
+  const std::size_t n = text.size();
+  if (q + 3 >= n)
+    return kNoName;  // no room for a name and the closing pair
+  const char first = text[q + 2];
+  if (IsBang(first)) {
+    if (!IsBang(text[q + 3]) || emptyName_ == kNoName || names_[emptyName_].lastRow <= row)
+      return kNoName;
+    return emptyName_;
+  }
+  if (IsSeparator(first))
+    return kNoName;
+  // A word longer than every name calls none, so the scan stops there.
+  const std::size_t start = q + 2;
+  const std::size_t limit = std::min(n, start + longestName_ + 1);
+  std::size_t end = start + 1;
+  while (end < limit && !IsSeparator(text[end]))
+    ++end;
+  if (end - start > longestName_ || end + 1 >= n || !IsBang(text[end]) || !IsBang(text[end + 1]))
+    return kNoName;
+  return Lookup(text.substr(start, end - start), row);
+}
+
+void CallNames::Scan(std::string_view text, std::size_t from, std::int32_t row, std::uint32_t base,
+                     std::vector<CallSite>& sites) const {
+  const char* const data = text.data();
+  const std::size_t n = text.size();
+  std::size_t p = from;
+  while (p + 1 < n) {
+    const void* hit = std::memchr(data + p, '!', n - p - 1);
+    if (hit == nullptr)
+      return;
+    const std::size_t q = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+    if (!IsBang(data[q + 1])) {
+      p = q + 2;  // neither q nor q + 1 begins a pair
+      continue;
+    }
+    const std::uint32_t name = CalledAt(text, q, row);
+    if (name != kNoName)
+      sites.push_back({base + static_cast<std::uint32_t>(q), name});
+    p = q + 1;
+  }
+}
+
+void CallNames::ScanAcross(std::string_view text, std::size_t seam, std::int32_t row,
+                           std::vector<CallSite>& sites) const {
+  const std::size_t n = text.size();
+  // The empty name's pattern "!!!!" reaches across from up to 3 places back.
+  if (emptyName_ != kNoName && names_[emptyName_].lastRow > row) {
+    for (std::size_t q = seam >= 3 ? seam - 3 : 0; q < seam && q + 3 < n; ++q) {
+      if (text.compare(q, 4, "!!!!") == 0)
+        sites.push_back({static_cast<std::uint32_t>(q), emptyName_});
+    }
+  }
+  // "!!" W "!!" holds characters on both sides exactly when the word W holds
+  // one of the two characters either side of the seam.
+  std::size_t p = seam >= 2 ? seam - 2 : 0;
+  const std::size_t end = std::min(seam + 2, n);
+  while (p < end) {
+    if (IsSeparator(text[p])) {
+      ++p;
+      continue;
+    }
+    std::size_t start = p;
+    while (start > 0 && !IsSeparator(text[start - 1]) && p - start <= longestName_)
+      --start;
+    std::size_t stop = p + 1;
+    while (stop < n && !IsSeparator(text[stop]) && stop - start <= longestName_)
+      ++stop;
+    const bool whole = (start == 0 || IsSeparator(text[start - 1])) &&
+                       (stop == n || IsSeparator(text[stop])) && stop - start <= longestName_;
+    if (whole && start >= 2 && IsBang(text[start - 1]) && IsBang(text[start - 2]) && stop + 1 < n &&
+        IsBang(text[stop]) && IsBang(text[stop + 1]) && start - 2 < seam && stop + 2 > seam) {
+      const std::uint32_t name = Lookup(text.substr(start, stop - start), row);
+      if (name != kNoName)
+        sites.push_back({static_cast<std::uint32_t>(start - 2), name});
+    }
+    p = stop;
+    while (p < end && !IsSeparator(text[p]))
+      ++p;  // the rest of a word too long to be a name
+  }
+}
+
+}  // namespace makro::detail

@@ -1,0 +1,87 @@
+// Where a text can call the macros of a table.
+//
+// A call pattern is "!!", a name and "!!", and a name never holds a
+// separator, so every "!!" of a text begins the call of at most one name:
+// the word right after it when "!!" follows that word, or the empty name when
+// "!!" follows at once. One scan of a text therefore finds, for every name of
+// the table, the places where it is called, and a change to a text can move
+// only the calls that reach across the place of the change.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "macro_table.h"
+
+namespace makro::detail {
+
+// A call site: the offset of the call pattern's first "!" in the piece of
+// text that holds it, and the id of the name called.
+struct CallSite {
+  std::uint32_t offset;
+  std::uint32_t name;
+};
+
+// The distinct names of a table's rows in effect, each with an id, and the
+// rows that name them.
+class CallNames {
+ public:
+  static constexpr std::uint32_t kNoName = UINT32_MAX;
+
+  explicit CallNames(const MacroTable& table);
+
+  // False when some name holds a separator: such a name has call patterns
+  // that the rule above does not find.
+  [[nodiscard]] bool Indexable() const { return indexable_; }
+
+  [[nodiscard]] std::uint32_t Count() const { return static_cast<std::uint32_t>(names_.size()); }
+  [[nodiscard]] std::uint32_t OfRow(std::int32_t row) const {
+    return rowNames_[static_cast<std::size_t>(row)];
+  }
+  [[nodiscard]] std::int32_t FirstRow(std::uint32_t name) const { return names_[name].firstRow; }
+  // A site of a name is worth keeping while a row after the current one
+  // names it.
+  [[nodiscard]] std::int32_t LastRow(std::uint32_t name) const { return names_[name].lastRow; }
+  // The length of the name's call pattern.
+  [[nodiscard]] std::size_t CallLength(std::uint32_t name) const {
+    return names_[name].text.size() + 4;
+  }
+
+  // The name whose call pattern begins at `q` (text[q] and text[q + 1] are
+  // "!"), or kNoName when it is none of the table's names or when no row
+  // after `row` names it.
+  [[nodiscard]] std::uint32_t CalledAt(std::string_view text, std::size_t q,
+                                       std::int32_t row) const;
+
+  // Appends the sites of `text` that begin at or after `from`, kept after
+  // `row`, each offset raised by `base`, in text order.
+  void Scan(std::string_view text, std::size_t from, std::int32_t row, std::uint32_t base,
+            std::vector<CallSite>& sites) const;
+
+  // Appends, in no particular order, the sites kept after `row` that hold
+  // characters on both sides of `seam` (between text[seam - 1] and
+  // text[seam]): the only sites that a change on one side of the seam can
+  // make or break.
+  void ScanAcross(std::string_view text, std::size_t seam, std::int32_t row,
+                  std::vector<CallSite>& sites) const;
+
+ private:
+  struct Name {
+    std::string_view text;
+    std::int32_t firstRow;
+    std::int32_t lastRow;
+  };
+  [[nodiscard]] std::uint32_t Lookup(std::string_view word, std::int32_t row) const;
+
+  std::vector<Name> names_;
+  std::vector<std::uint32_t> rowNames_;  // by row; index 0 unused
+  std::unordered_map<std::string_view, std::uint32_t> ids_;
+  std::uint32_t emptyName_ = kNoName;
+  std::size_t longestName_ = 0;
+  bool indexable_ = true;
+};
+
+}  // namespace makro::detail

@@ -1,0 +1,115 @@
+// A text under expansion, held as blocks that know their call sites, so that
+// a pass visits only the places where its macro is called.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "call_sites.h"
+#include "macro_table.h"
+#include "single_pass.h"
+
+namespace makro::detail {
+
+// The working text of ExpandAllMacros between its passes.
+//
+// The text is cut into blocks of about a kilobyte, each cut right after a
+// separator other than "!". No call pattern holds such a separator, so none
+// reaches across a cut and every block knows its own sites. Within a pass the
+// text after the cursor is always a tail of the pass's input, so the pass's
+// calls are exactly the sites of its name that the cursor reaches; a block
+// with such a site is rewritten, and the sites that reach across the edges of
+// the bodies put in are found anew there. A call whose arguments run on past
+// its block takes the following blocks into its own. Each name keeps a list
+// of the blocks where it may be called, so that a pass looks at those alone.
+class IndexedText {
+ public:
+  // Cuts `text` into blocks and finds the sites of `names`, which must be
+  // Indexable() and outlive this object.
+  IndexedText(std::string text, const CallNames& names);
+
+  IndexedText(const IndexedText&) = delete;
+  IndexedText& operator=(const IndexedText&) = delete;
+
+  // The pass of row `row` of `table`, which `names` was made from: the same
+  // text as ExpandPass gives for that row's name. Rows must come in
+  // ascending order. After kTooLarge or kCancelled the text is lost. Throws
+  // std::length_error when a block would pass 4 GiB.
+  [[nodiscard]] PassOutcome Pass(const MacroTable& table, std::int32_t row,
+                                 const PassBounds& bounds);
+
+  [[nodiscard]] std::size_t Size() const { return size_; }
+
+  // The whole text in one string.
+  [[nodiscard]] std::string Joined() const;
+
+  // The text as pieces in order, each but the last of at least a megabyte;
+  // the blocks are released as they are joined, and the text is left empty.
+  [[nodiscard]] std::vector<std::string> TakePieces();
+
+ private:
+  struct Block {
+    std::string bytes;
+    std::vector<CallSite> sites;  // in text order
+    std::uint64_t key = 0;        // blocks in text order have ascending keys
+    std::int32_t prev = -1;
+    std::int32_t next = -1;
+    bool alive = true;
+  };
+
+  // A site of a block being rewritten, with whether the block's own list
+  // entries already cover it.
+  struct NewSite {
+    CallSite site;
+    bool listed;
+  };
+
+  // What one pass keeps from call to call.
+  struct PassState {
+    std::int32_t row = 0;
+    std::uint32_t name = 0;
+    const PassBounds* bounds = nullptr;
+    std::optional<MacroShape> macro;
+    // The sites of the body of a macro without parameters, the same at
+    // every call.
+    std::vector<CallSite> bodySites;
+    std::int64_t callsDone = 0;
+  };
+
+  void Push(std::uint32_t name, std::int32_t block);
+  [[nodiscard]] PassOutcome Rewrite(std::int32_t block, PassState& pass);
+  [[nodiscard]] bool Absorb(std::int32_t block, std::string& source,
+                            std::vector<CallSite>& sources);
+  [[nodiscard]] std::size_t SkipRun(std::int32_t block, std::string& source,
+                                    std::vector<CallSite>& sources, std::size_t pos,
+                                    bool separators);
+  void Store(std::int32_t block, std::string bytes, const std::vector<NewSite>& sites);
+  void InsertAfter(std::int32_t block, std::size_t count);
+  void Relabel();
+  [[nodiscard]] std::size_t BytesBefore(std::int32_t block) const;
+
+  const CallNames& names_;
+  std::vector<Block> blocks_;
+  std::int32_t head_ = -1;
+  std::size_t size_ = 0;
+  // By name: blocks that may hold its sites, in no order, with repeats and
+  // blocks that no longer do; sorted out when the name's pass begins.
+  std::vector<std::vector<std::int32_t>> nameBlocks_;
+  std::vector<std::int32_t> lastPushed_;
+
+  // Working space of Rewrite, kept for its capacity.
+  std::vector<NewSite> newSites_;
+  std::vector<CallSite> foundSites_;
+  std::vector<std::size_t> seams_;
+  std::vector<std::pair<std::size_t, std::size_t>> argSpans_;
+  std::vector<std::string_view> args_;
+  std::string instance_;
+  std::string body_;
+  std::string scratch_;
+};
+
+}  // namespace makro::detail

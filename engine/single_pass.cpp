@@ -1,0 +1,142 @@
+#include "single_pass.h"
+
+#include <algorithm>
+
+namespace makro::detail {
+namespace {
+
+// Appends `pieces` to `out`, joined by `glue`; false when `out` would pass
+// its bound.
+bool AppendJoined(TextBuilder& out, const std::vector<std::string_view>& pieces,
+                  std::string_view glue) {
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (i > 0 && !out.Append(glue))
+      return false;
+    if (!out.Append(pieces[i]))
+      return false;
+  }
+  return true;
+}
+
+// Takes the call's arguments off the front of `tail`: the leading separators,
+// then each argument with the separators after it, except that the run after
+// the last argument stays in `tail`, where the scan goes on. Missing arguments
+// at the end of the text are empty.
+void TakeArguments(std::string_view& tail, std::size_t count, std::vector<std::string_view>& args) {
+  args.clear();
+  std::string_view word;
+  std::string_view seps;
+  SplitWord(tail, word, seps);  // word is empty unless tail begins with one
+  if (!word.empty()) {
+    args.push_back(word);
+    if (args.size() == count) {
+      tail = std::string_view(seps.data(), seps.size() + tail.size());
+      return;
+    }
+  }
+  while (args.size() < count) {
+    SplitWord(tail, word, seps);
+    args.push_back(word);
+    if (args.size() == count)
+      tail = std::string_view(seps.data(), seps.size() + tail.size());
+  }
+}
+
+}  // namespace
+
+MacroShape::MacroShape(std::string_view params, std::string_view bodyText) : body(bodyText) {
+  std::string_view word;
+  std::string_view seps;
+  while (!params.empty()) {
+    SplitWord(params, word, seps);
+    if (!word.empty())
+      paramNames.emplace_back(word);
+  }
+  if (paramNames.empty())
+    return;
+  const std::string_view text = body;
+  const PatternSearcher& first = paramNames.front();
+  const Position n = static_cast<Position>(text.size());
+  Position i = 1;
+  while (i <= n) {
+    const Position k = first.Find(text, i);
+    bodyPieces.push_back(text.substr(static_cast<std::size_t>(i - 1),
+                                     static_cast<std::size_t>(std::min(k, n + 1) - i)));
+    if (k > n)
+      return;
+    i = k + static_cast<Position>(first.Pattern().size());
+  }
+  // The body is empty or ends with an occurrence: the last piece is empty.
+  bodyPieces.emplace_back();
+}
+
+bool AppendBody(const MacroShape& macro, const std::vector<std::string_view>& args,
+                TextBuilder& out, std::string& body, std::string& scratch, std::size_t maxBytes) {
+  if (args.empty())
+    return out.Append(macro.body);
+  if (args.size() == 1)
+    return AppendJoined(out, macro.bodyPieces, args[0]);
+  {
+    TextBuilder firstSubstituted(body, macro.body.size(), maxBytes);
+    if (!AppendJoined(firstSubstituted, macro.bodyPieces, args[0]))
+      return false;
+    firstSubstituted.Finish();
+  }
+  for (std::size_t k = 1; k < args.size(); ++k) {
+    ReplaceAll(body, macro.paramNames[k], args[k], scratch);
+    if (body.size() > maxBytes)
+      return false;
+  }
+  return out.Append(body);
+}
+
+PassOutcome ExpandPass(std::string_view text, const MacroTable& table, std::string_view name,
+                       std::string& result, const PassBounds& bounds) {
+  std::string callPattern;
+  callPattern.reserve(name.size() + 4);
+  callPattern.append("!!").append(name).append("!!");
+  const PatternSearcher calls(callPattern);
+  const Position callLength = static_cast<Position>(callPattern.size());
+
+  Position f = calls.Find(text, 1);
+  if (f > static_cast<Position>(text.size()))
+    return PassOutcome::kNoCall;
+
+  std::string params;
+  std::string bodyText;
+  const bool defined = FindMacro(table, name, params, bodyText);
+  const MacroShape undefined;
+  const MacroShape found(params, bodyText);
+  const MacroShape& macro = defined ? found : undefined;
+  std::vector<std::string_view> args;
+  std::string body;
+  std::string scratch;
+  TextBuilder out(result, text.size(), bounds.maxBytes);
+
+  // The working text after the cursor is always a tail of `text`, so the
+  // cursor is kept as a view of that tail rather than by cutting the text.
+  std::string_view tail = text;
+  for (std::int64_t callsDone = 1;; ++callsDone) {
+    if (!out.Append(tail.substr(0, static_cast<std::size_t>(f - 1))))
+      return PassOutcome::kTooLarge;
+    tail.remove_prefix(static_cast<std::size_t>(f - 1 + callLength));
+    if (!macro.paramNames.empty())
+      TakeArguments(tail, macro.paramNames.size(), args);
+    if (!AppendBody(macro, args, out, body, scratch, bounds.maxBytes))
+      return PassOutcome::kTooLarge;
+    if (callsDone % kCallsPerQuestion == 0 && bounds.keepGoing && !bounds.keepGoing())
+      return PassOutcome::kCancelled;
+    if (tail.empty())
+      break;
+    f = calls.Find(tail, 1);
+    if (f > static_cast<Position>(tail.size())) {
+      if (!out.Append(tail))
+        return PassOutcome::kTooLarge;
+      break;
+    }
+  }
+  out.Finish();
+  return PassOutcome::kExpanded;
+}
+
+}  // namespace makro::detail

@@ -1,0 +1,66 @@
+// One expansion pass over a text held in one piece, and the parts of a call
+// that every form of the expansion shares: the macro's shape, the taking of
+// arguments and the substitution of the body.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "macro_table.h"
+#include "text_builder.h"
+#include "text_scanning.h"
+
+namespace makro::detail {
+
+// What a pass needs of its macro, taken once from its first row: every call
+// finds the same row.
+struct MacroShape {
+  // A shape of no parameters and an empty body: what a call of a name that
+  // no row holds expands to.
+  MacroShape() = default;
+  MacroShape(std::string_view params, std::string_view body);
+  MacroShape(const MacroShape&) = delete;  // bodyPieces point into body
+  MacroShape& operator=(const MacroShape&) = delete;
+
+  std::string body;
+  std::vector<PatternSearcher> paramNames;
+  // The body cut at the occurrences of the first parameter name: the first
+  // substitution of every call is the same cut, joined with that call's
+  // argument.
+  std::vector<std::string_view> bodyPieces;
+};
+
+// Appends to `out` the macro's body with `args` (one per parameter)
+// substituted in parameter order, each substitution working on what the
+// previous one left. Returns false when `out` or the body being built would
+// pass `maxBytes`. `body` and `scratch` are working space kept from call to
+// call.
+[[nodiscard]] bool AppendBody(const MacroShape& macro, const std::vector<std::string_view>& args,
+                              TextBuilder& out, std::string& body, std::string& scratch,
+                              std::size_t maxBytes);
+
+enum class PassOutcome { kNoCall, kExpanded, kTooLarge, kCancelled };
+
+// How one pass may go: the greatest output, and whom to ask now and then
+// whether to go on.
+struct PassBounds {
+  std::size_t maxBytes = SIZE_MAX;
+  std::function<bool()> keepGoing;
+};
+
+// Calls between two questions whether to go on: rare enough to cost nothing,
+// often enough to answer within a fraction of a second.
+inline constexpr std::int64_t kCallsPerQuestion = 4096;
+
+// One pass over `text` for the calls of `name`, the macro's shape taken with
+// FindMacro, appending the expanded text to `result`. On kNoCall `result` is
+// untouched; on a stop it holds part of the pass.
+[[nodiscard]] PassOutcome ExpandPass(std::string_view text, const MacroTable& table,
+                                     std::string_view name, std::string& result,
+                                     const PassBounds& bounds);
+
+}  // namespace makro::detail
