@@ -9,12 +9,6 @@
 namespace makro::detail {
 namespace {
 
-// Blocks are cut at about this size: small enough that rewriting one for a
-// call costs little, large enough that their bookkeeping stays a small part
-// of the text's memory.
-constexpr std::size_t kBlockBytes = 1024;
-// A block rewritten past this size is cut again.
-constexpr std::size_t kLargestBlock = 4 * kBlockBytes;
 // Pieces handed out at the end: few enough to write without much ado.
 constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 constexpr std::uint64_t kKeySpacing = std::uint64_t{1} << 24;
@@ -44,14 +38,15 @@ std::uint32_t Offset(std::size_t offset) {
 
 }  // namespace
 
-IndexedText::IndexedText(std::string text, const CallNames& names)
+IndexedText::IndexedText(std::string text, const CallNames& names, std::size_t blockBytes)
     : names_(names),
+      blockBytes_(blockBytes),
       size_(text.size()),
       nameBlocks_(names.Count()),
       lastPushed_(names.Count(), -1) {
   std::int32_t last = -1;
   for (std::size_t from = 0; from < text.size();) {
-    const std::size_t to = PieceEnd(text, from, kBlockBytes);
+    const std::size_t to = PieceEnd(text, from, blockBytes_);
     const auto id = static_cast<std::int32_t>(blocks_.size());
     Block& block = blocks_.emplace_back();
     block.bytes.assign(text, from, to - from);
@@ -265,13 +260,13 @@ PassOutcome IndexedText::Rewrite(std::int32_t block, PassState& pass) {
 
 void IndexedText::Store(std::int32_t block, std::string bytes, const std::vector<NewSite>& sites) {
   Offset(bytes.size());
-  // Where the rewritten text is cut again: pieces of at least kBlockBytes,
-  // none but the last larger than kLargestBlock unless it has no place to
+  // Where the rewritten text is cut again: pieces of at least blockBytes_,
+  // none but the last larger than four times that unless it has no place to
   // end.
   std::vector<std::size_t> ends;
   for (std::size_t from = 0; from < bytes.size();) {
     const std::size_t to =
-        bytes.size() - from > kLargestBlock ? PieceEnd(bytes, from, kBlockBytes) : bytes.size();
+        bytes.size() - from > 4 * blockBytes_ ? PieceEnd(bytes, from, blockBytes_) : bytes.size();
     ends.push_back(to);
     from = to;
   }
@@ -356,7 +351,7 @@ std::vector<std::string> IndexedText::TakePieces() {
   for (std::int32_t b = head_; b >= 0; b = blocks_[static_cast<std::size_t>(b)].next) {
     Block& block = blocks_[static_cast<std::size_t>(b)];
     if (piece.empty())
-      piece.reserve(std::min(size_, kPieceBytes + kLargestBlock));
+      piece.reserve(std::min(size_, kPieceBytes + 4 * blockBytes_));
     piece.append(block.bytes);
     std::string().swap(block.bytes);
     std::vector<CallSite>().swap(block.sites);

@@ -28,9 +28,14 @@ namespace makro::detail {
 // of the blocks where it may be called, so that a pass looks at those alone.
 class IndexedText {
  public:
-  // Cuts `text` into blocks and finds the sites of `names`, which must be
-  // Indexable() and outlive this object.
-  IndexedText(std::string text, const CallNames& names);
+  // Blocks are cut at about this size: small enough that rewriting one for a
+  // call costs little, large enough that their bookkeeping stays a small part
+  // of the text's memory.
+  static constexpr std::size_t kBlockBytes = 1024;
+
+  // Cuts `text` into blocks of about `blockBytes` and finds the sites of
+  // `names`, which must be Indexable() and outlive this object.
+  IndexedText(std::string text, const CallNames& names, std::size_t blockBytes = kBlockBytes);
 
   IndexedText(const IndexedText&) = delete;
   IndexedText& operator=(const IndexedText&) = delete;
@@ -93,6 +98,7 @@ class IndexedText {
   [[nodiscard]] std::size_t BytesBefore(std::int32_t block) const;
 
   const CallNames& names_;
+  const std::size_t blockBytes_;
   std::vector<Block> blocks_;
   std::int32_t head_ = -1;
   std::size_t size_ = 0;

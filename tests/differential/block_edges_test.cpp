@@ -1,0 +1,68 @@
+// The indexed expansion cuts its text into blocks of about a kilobyte, more
+// than most generated cases hold. Cut into blocks of a few bytes, nearly every
+// call, argument and inserted body meets a block edge; every pass must still
+// give the text of the plain pass over the text in one piece.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// engine
+#include "call_sites.h"
+#include "indexed_text.h"
+#include "macro_collection.h"
+#include "single_pass.h"
+
+// test
+#include "case_text.h"
+#include "comparison.h"
+#include "generator.h"
+
+namespace makro::differential {
+namespace {
+
+// The first pass whose text or outcome differs, or nothing.
+std::optional<std::string> CompareBlocks(const std::string& text, std::size_t blockBytes) {
+  MacroTable table;
+  std::string rest;
+  CollectMacros(text, table, rest);
+  const detail::CallNames names(table);
+  if (!names.Indexable())
+    return std::nullopt;
+  const detail::PassBounds bounds{kMaxExpandedBytes, {}};
+  detail::IndexedText indexed(rest, names, blockBytes);
+  std::string flat = rest;
+  std::string output;
+  for (std::int32_t row = 1; row <= table.MacroCount(); ++row) {
+    const std::string pass = "pass " + std::to_string(row) + ": ";
+    const detail::PassOutcome expected =
+        detail::ExpandPass(flat, table, table.Cell(kNameColumn, row), output, bounds);
+    const detail::PassOutcome outcome = indexed.Pass(table, row, bounds);
+    if (outcome != expected)
+      return pass + "outcome " + std::to_string(static_cast<int>(outcome)) + ", expected " +
+             std::to_string(static_cast<int>(expected));
+    if (expected == detail::PassOutcome::kTooLarge)
+      return std::nullopt;
+    if (expected == detail::PassOutcome::kExpanded)
+      flat.swap(output);
+    if (indexed.Size() != flat.size() || indexed.Joined() != flat)
+      return pass + "text\n  blocks: " + Escape(indexed.Joined()) + "\n  flat:   " + Escape(flat);
+  }
+  return std::nullopt;
+}
+
+TEST(BlockEdges, TinyBlocksGiveThePlainPasses) {
+  for (std::uint64_t seed = 0; seed < 1500; ++seed) {
+    for (const std::string& text : GenerateCase(seed)) {
+      for (const std::size_t blockBytes : {1, 2, 3, 7}) {
+        const auto difference = CompareBlocks(text, blockBytes);
+        ASSERT_FALSE(difference) << "seed " << seed << ", blocks of " << blockBytes << ": "
+                                 << *difference << "\ntext: " << Escape(text);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace makro::differential
