@@ -9,8 +9,6 @@
 namespace makro::detail {
 namespace {
 
-// Pieces handed out at the end: few enough to write without much ado.
-constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 constexpr std::uint64_t kKeySpacing = std::uint64_t{1} << 24;
 
 // No call pattern holds a separator other than "!", so none reaches across a
@@ -82,17 +80,22 @@ PassOutcome IndexedText::Pass(const MacroTable& table, std::int32_t row, const P
   lastPushed_[pass.name] = -1;
   std::erase_if(listed,
                 [&](std::int32_t b) { return !blocks_[static_cast<std::size_t>(b)].alive; });
-  std::sort(listed.begin(), listed.end(), [&](std::int32_t a, std::int32_t b) {
+  const auto inTextOrder = [&](std::int32_t a, std::int32_t b) {
     return blocks_[static_cast<std::size_t>(a)].key < blocks_[static_cast<std::size_t>(b)].key;
-  });
+  };
+  if (!std::is_sorted(listed.begin(), listed.end(), inTextOrder))
+    std::sort(listed.begin(), listed.end(), inTextOrder);
   listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
 
   for (const std::int32_t b : listed) {
     const Block& block = blocks_[static_cast<std::size_t>(b)];
     // A block may have been taken into an earlier one of this pass, or have
     // lost its calls to another pass since it was listed.
-    if (!block.alive || std::none_of(block.sites.begin(), block.sites.end(),
-                                     [&](const CallSite& s) { return s.name == pass.name; }))
+    if (!block.alive)
+      continue;
+    const auto call = std::find_if(block.sites.begin(), block.sites.end(),
+                                   [&](const CallSite& s) { return s.name == pass.name; });
+    if (call == block.sites.end())
       continue;
     if (!pass.macro) {
       const std::int32_t first = names_.FirstRow(pass.name);
@@ -100,7 +103,8 @@ PassOutcome IndexedText::Pass(const MacroTable& table, std::int32_t row, const P
       if (pass.macro->paramNames.empty())
         names_.Scan(pass.macro->body, 0, row, 0, pass.bodySites);
     }
-    if (const PassOutcome outcome = Rewrite(b, pass); outcome != PassOutcome::kExpanded)
+    const auto firstCall = static_cast<std::size_t>(call - block.sites.begin());
+    if (const PassOutcome outcome = Rewrite(b, firstCall, pass); outcome != PassOutcome::kExpanded)
       return outcome;
   }
   if (pass.callsDone == 0)
@@ -108,46 +112,54 @@ PassOutcome IndexedText::Pass(const MacroTable& table, std::int32_t row, const P
   return size_ > bounds.maxBytes ? PassOutcome::kTooLarge : PassOutcome::kExpanded;
 }
 
-bool IndexedText::Absorb(std::int32_t block, std::string& source, std::vector<CallSite>& sources) {
-  const std::int32_t next = blocks_[static_cast<std::size_t>(block)].next;
+bool IndexedText::Absorb(std::int32_t b) {
+  const std::int32_t next = blocks_[static_cast<std::size_t>(b)].next;
   if (next < 0)
     return false;
   Block& taken = blocks_[static_cast<std::size_t>(next)];
-  const std::uint32_t base = Offset(source.size());
-  Offset(source.size() + taken.bytes.size());
-  source.append(taken.bytes);
+  const std::uint32_t base = Offset(source_.size());
+  Offset(source_.size() + taken.bytes.size());
+  source_.append(taken.bytes);
   for (const CallSite& site : taken.sites)
-    sources.push_back({base + site.offset, site.name});
-  blocks_[static_cast<std::size_t>(block)].next = taken.next;
+    sources_.push_back({base + site.offset, site.name});
+  blocks_[static_cast<std::size_t>(b)].next = taken.next;
   if (taken.next >= 0)
-    blocks_[static_cast<std::size_t>(taken.next)].prev = block;
+    blocks_[static_cast<std::size_t>(taken.next)].prev = b;
   taken.alive = false;
   std::string().swap(taken.bytes);
   std::vector<CallSite>().swap(taken.sites);
   return true;
 }
 
-std::size_t IndexedText::SkipRun(std::int32_t block, std::string& source,
-                                 std::vector<CallSite>& sources, std::size_t pos, bool separators) {
+std::size_t IndexedText::SkipRun(std::int32_t b, std::size_t pos, bool separators) {
   for (;;) {
-    while (pos < source.size() && IsSeparator(source[pos]) == separators)
+    while (pos < source_.size() && IsSeparator(source_[pos]) == separators)
       ++pos;
-    if (pos < source.size() || !Absorb(block, source, sources))
+    if (pos < source_.size() || !Absorb(b))
       return pos;
   }
 }
 
-PassOutcome IndexedText::Rewrite(std::int32_t block, PassState& pass) {
+PassOutcome IndexedText::Rewrite(std::int32_t b, std::size_t firstCall, PassState& pass) {
   const MacroShape& macro = *pass.macro;
   const std::size_t maxBytes = pass.bounds->maxBytes;
   const std::size_t callLength = names_.CallLength(pass.name);
-  Block& own = blocks_[static_cast<std::size_t>(block)];
-  std::string source = std::move(own.bytes);
-  std::vector<CallSite> sources = std::move(own.sites);
-  const std::size_t ownBytes = source.size();
-  std::string out;
-  out.reserve(source.size() + source.size() / 4);
-  newSites_.clear();
+  // Taking in a following block only marks that one dead, so the references
+  // hold until the block is cut again at the end.
+  Block& block = blocks_[static_cast<std::size_t>(b)];
+  std::string& out = block.bytes;
+  std::vector<CallSite>& sites = block.sites;
+
+  // The block up to its first call stays where it is; the rest is read from
+  // a copy and written back behind it.
+  const std::size_t start = sites[firstCall].offset;
+  source_.assign(out, start);
+  out.resize(start);
+  sources_.clear();
+  for (std::size_t k = firstCall; k < sites.size(); ++k)
+    sources_.push_back({sites[k].offset - static_cast<std::uint32_t>(start), sites[k].name});
+  sites.resize(firstCall);
+  const std::size_t ownBytes = source_.size();  // beyond: taken from following blocks
   seams_.clear();
 
   std::size_t cursor = 0;
@@ -155,8 +167,8 @@ PassOutcome IndexedText::Rewrite(std::int32_t block, PassState& pass) {
   for (;;) {
     // The sites up to the next call stay, moved to their place in `out`.
     std::size_t call = std::string::npos;
-    for (; i < sources.size(); ++i) {
-      const CallSite site = sources[i];
+    for (; i < sources_.size(); ++i) {
+      const CallSite site = sources_[i];
       if (site.offset < cursor)
         continue;  // cut out with the arguments of an earlier call
       if (site.name == pass.name) {
@@ -164,53 +176,56 @@ PassOutcome IndexedText::Rewrite(std::int32_t block, PassState& pass) {
         ++i;
         break;
       }
-      if (names_.LastRow(site.name) > pass.row)
-        newSites_.push_back(
-            {{Offset(out.size() + (site.offset - cursor)), site.name}, site.offset < ownBytes});
+      if (names_.LastRow(site.name) > pass.row) {
+        sites.push_back({Offset(out.size() + (site.offset - cursor)), site.name});
+        if (site.offset >= ownBytes)
+          Push(site.name, b);
+      }
     }
     if (call == std::string::npos) {
-      out.append(source, cursor);
+      out.append(source_, cursor);
       break;
     }
-    out.append(source, cursor, call - cursor);
+    out.append(source_, cursor, call - cursor);
     const std::size_t bodyStart = out.size();
     // Sites that ran into the call pattern are broken; the seam finds what
     // takes their place.
-    while (!newSites_.empty() &&
-           newSites_.back().site.offset + names_.CallLength(newSites_.back().site.name) > bodyStart)
-      newSites_.pop_back();
+    while (!sites.empty() && sites.back().offset + names_.CallLength(sites.back().name) > bodyStart)
+      sites.pop_back();
     seams_.push_back(bodyStart);
     cursor = call + callLength;
 
     args_.clear();
     if (!macro.paramNames.empty()) {
       argSpans_.clear();
-      cursor = SkipRun(block, source, sources, cursor, true);
+      cursor = SkipRun(b, cursor, true);
       for (std::size_t k = 0; k < macro.paramNames.size(); ++k) {
-        const std::size_t start = cursor;
-        cursor = SkipRun(block, source, sources, cursor, false);
-        argSpans_.emplace_back(start, cursor - start);
+        const std::size_t argument = cursor;
+        cursor = SkipRun(b, cursor, false);
+        argSpans_.emplace_back(argument, cursor - argument);
         if (k + 1 < macro.paramNames.size())
-          cursor = SkipRun(block, source, sources, cursor, true);
+          cursor = SkipRun(b, cursor, true);
       }
-      // Views only now: taking a following block may move `source`.
-      for (const auto& [start, length] : argSpans_)
-        args_.push_back(std::string_view(source).substr(start, length));
+      // Views only now: taking a following block may move `source_`.
+      for (const auto& [argument, length] : argSpans_)
+        args_.push_back(std::string_view(source_).substr(argument, length));
     }
     if (args_.empty()) {
       out.append(macro.body);
-      for (const CallSite& site : pass.bodySites)
-        newSites_.push_back({{Offset(bodyStart + site.offset), site.name}, false});
+      for (const CallSite& site : pass.bodySites) {
+        sites.push_back({Offset(bodyStart + site.offset), site.name});
+        Push(site.name, b);
+      }
     } else {
       TextBuilder instance(instance_, macro.body.size(), maxBytes);
       if (!AppendBody(macro, args_, instance, body_, scratch_, maxBytes))
         return PassOutcome::kTooLarge;
       instance.Finish();
       out.append(instance_);
-      foundSites_.clear();
-      names_.Scan(instance_, 0, pass.row, Offset(bodyStart), foundSites_);
-      for (const CallSite& site : foundSites_)
-        newSites_.push_back({site, false});
+      const std::size_t found = sites.size();
+      names_.Scan(instance_, 0, pass.row, Offset(bodyStart), sites);
+      for (std::size_t k = found; k < sites.size(); ++k)
+        Push(sites[k].name, b);
     }
     seams_.push_back(out.size());
 
@@ -218,12 +233,13 @@ PassOutcome IndexedText::Rewrite(std::int32_t block, PassState& pass) {
     if (pass.callsDone % kCallsPerQuestion == 0 && pass.bounds->keepGoing) {
       // The pass has written this much of its text so far: past the bound,
       // it would have stopped before the question.
-      if (BytesBefore(block) + out.size() > maxBytes)
+      if (BytesBefore(b) + out.size() > maxBytes)
         return PassOutcome::kTooLarge;
       if (!pass.bounds->keepGoing())
         return PassOutcome::kCancelled;
     }
   }
+  size_ = size_ - start - source_.size() + out.size();
 
   // The sites that reach across a seam, in text order with the others.
   foundSites_.clear();
@@ -232,70 +248,62 @@ PassOutcome IndexedText::Rewrite(std::int32_t block, PassState& pass) {
       names_.ScanAcross(out, seams_[k], pass.row, foundSites_);
   }
   if (!foundSites_.empty()) {
-    const auto byOffset = [](const CallSite& a, const CallSite& b) { return a.offset < b.offset; };
+    const auto byOffset = [](const CallSite& x, const CallSite& y) { return x.offset < y.offset; };
     std::sort(foundSites_.begin(), foundSites_.end(), byOffset);
-    std::vector<NewSite> merged;
-    merged.reserve(newSites_.size() + foundSites_.size());
-    std::size_t f = 0;
-    for (const NewSite& kept : newSites_) {
-      for (; f < foundSites_.size() && foundSites_[f].offset < kept.site.offset; ++f) {
-        if (merged.empty() || merged.back().site.offset != foundSites_[f].offset)
-          merged.push_back({foundSites_[f], false});
-      }
-      if (merged.empty() || merged.back().site.offset != kept.site.offset)
-        merged.push_back(kept);
-    }
-    for (; f < foundSites_.size(); ++f) {
-      if (merged.empty() || merged.back().site.offset != foundSites_[f].offset)
-        merged.push_back({foundSites_[f], false});
-    }
-    newSites_.swap(merged);
+    merged_.clear();
+    std::merge(sites.begin(), sites.end(), foundSites_.begin(), foundSites_.end(),
+               std::back_inserter(merged_), byOffset);
+    // A site that reaches across two seams is found at both.
+    merged_.erase(
+        std::unique(merged_.begin(), merged_.end(),
+                    [](const CallSite& x, const CallSite& y) { return x.offset == y.offset; }),
+        merged_.end());
+    sites.swap(merged_);
+    for (const CallSite& site : foundSites_)
+      Push(site.name, b);
   }
-
-  size_ = size_ - source.size() + out.size();
-  std::string().swap(source);
-  Store(block, std::move(out), newSites_);
+  Cut(b);
   return PassOutcome::kExpanded;
 }
 
-void IndexedText::Store(std::int32_t block, std::string bytes, const std::vector<NewSite>& sites) {
+void IndexedText::Cut(std::int32_t b) {
+  const std::string& bytes = blocks_[static_cast<std::size_t>(b)].bytes;
   Offset(bytes.size());
-  // Where the rewritten text is cut again: pieces of at least blockBytes_,
-  // none but the last larger than four times that unless it has no place to
-  // end.
+  // Pieces of at least blockBytes_, none but the last larger than four times
+  // that unless it has no place to end.
   std::vector<std::size_t> ends;
-  for (std::size_t from = 0; from < bytes.size();) {
-    const std::size_t to =
-        bytes.size() - from > 4 * blockBytes_ ? PieceEnd(bytes, from, blockBytes_) : bytes.size();
+  for (std::size_t from = 0; bytes.size() - from > 4 * blockBytes_;) {
+    const std::size_t to = PieceEnd(bytes, from, blockBytes_);
+    if (to == bytes.size())
+      break;
     ends.push_back(to);
     from = to;
   }
-  if (ends.size() > 1)
-    InsertAfter(block, ends.size() - 1);
-
-  std::int32_t b = block;
-  std::size_t s = 0;
-  std::size_t from = 0;
-  for (std::size_t piece = 0; piece < std::max<std::size_t>(ends.size(), 1); ++piece) {
-    Block& target = blocks_[static_cast<std::size_t>(b)];
-    const std::size_t to = ends.empty() ? 0 : ends[piece];
-    if (ends.size() <= 1) {
-      target.bytes = std::move(bytes);
-    } else {
-      target.bytes.assign(bytes, from, to - from);
-    }
-    target.bytes.shrink_to_fit();
-    target.sites.clear();
-    for (; s < sites.size() && sites[s].site.offset < to; ++s) {
+  if (ends.empty())
+    return;
+  InsertAfter(b, ends.size());
+  Block& first = blocks_[static_cast<std::size_t>(b)];
+  ends.push_back(first.bytes.size());
+  std::size_t s = static_cast<std::size_t>(
+      std::lower_bound(first.sites.begin(), first.sites.end(), ends.front(),
+                       [](const CallSite& site, std::size_t end) { return site.offset < end; }) -
+      first.sites.begin());
+  const std::size_t firstSites = s;
+  std::int32_t piece = first.next;
+  for (std::size_t k = 1; k < ends.size(); ++k) {
+    Block& target = blocks_[static_cast<std::size_t>(piece)];
+    const std::size_t from = ends[k - 1];
+    target.bytes.assign(first.bytes, from, ends[k] - from);
+    for (; s < first.sites.size() && first.sites[s].offset < ends[k]; ++s) {
       target.sites.push_back(
-          {sites[s].site.offset - static_cast<std::uint32_t>(from), sites[s].site.name});
-      if (piece > 0 || !sites[s].listed)
-        Push(sites[s].site.name, b);
+          {first.sites[s].offset - static_cast<std::uint32_t>(from), first.sites[s].name});
+      Push(first.sites[s].name, piece);
     }
-    target.sites.shrink_to_fit();
-    from = to;
-    b = target.next;
+    piece = target.next;
   }
+  first.bytes.resize(ends.front());
+  first.bytes.shrink_to_fit();
+  first.sites.resize(firstSites);
 }
 
 void IndexedText::InsertAfter(std::int32_t block, std::size_t count) {
@@ -347,21 +355,11 @@ std::string IndexedText::Joined() const {
 
 std::vector<std::string> IndexedText::TakePieces() {
   std::vector<std::string> pieces;
-  std::string piece;
   for (std::int32_t b = head_; b >= 0; b = blocks_[static_cast<std::size_t>(b)].next) {
     Block& block = blocks_[static_cast<std::size_t>(b)];
-    if (piece.empty())
-      piece.reserve(std::min(size_, kPieceBytes + 4 * blockBytes_));
-    piece.append(block.bytes);
-    std::string().swap(block.bytes);
-    std::vector<CallSite>().swap(block.sites);
-    if (piece.size() >= kPieceBytes) {
-      pieces.push_back(std::move(piece));
-      piece = std::string();
-    }
+    if (!block.bytes.empty())
+      pieces.push_back(std::move(block.bytes));
   }
-  if (!piece.empty())
-    pieces.push_back(std::move(piece));
   blocks_.clear();
   head_ = -1;
   size_ = 0;

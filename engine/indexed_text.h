@@ -52,8 +52,8 @@ class IndexedText {
   // The whole text in one string.
   [[nodiscard]] std::string Joined() const;
 
-  // The text as pieces in order, each but the last of at least a megabyte;
-  // the blocks are released as they are joined, and the text is left empty.
+  // The text as pieces in order, the blocks as they are; the text is left
+  // empty.
   [[nodiscard]] std::vector<std::string> TakePieces();
 
  private:
@@ -64,13 +64,6 @@ class IndexedText {
     std::int32_t prev = -1;
     std::int32_t next = -1;
     bool alive = true;
-  };
-
-  // A site of a block being rewritten, with whether the block's own list
-  // entries already cover it.
-  struct NewSite {
-    CallSite site;
-    bool listed;
   };
 
   // What one pass keeps from call to call.
@@ -86,13 +79,16 @@ class IndexedText {
   };
 
   void Push(std::uint32_t name, std::int32_t block);
-  [[nodiscard]] PassOutcome Rewrite(std::int32_t block, PassState& pass);
-  [[nodiscard]] bool Absorb(std::int32_t block, std::string& source,
-                            std::vector<CallSite>& sources);
-  [[nodiscard]] std::size_t SkipRun(std::int32_t block, std::string& source,
-                                    std::vector<CallSite>& sources, std::size_t pos,
-                                    bool separators);
-  void Store(std::int32_t block, std::string bytes, const std::vector<NewSite>& sites);
+  // The calls of the pass in block `b` from its site `firstCall` on.
+  [[nodiscard]] PassOutcome Rewrite(std::int32_t b, std::size_t firstCall, PassState& pass);
+  // Takes the block after `b` into the text being read for `b`; false at the
+  // end of the text.
+  [[nodiscard]] bool Absorb(std::int32_t b);
+  // The end of the run of separators (or of word characters) that begins at
+  // `pos` of the text being read for `b`, taking in blocks as needed.
+  [[nodiscard]] std::size_t SkipRun(std::int32_t b, std::size_t pos, bool separators);
+  // Cuts block `b` again where it has grown too large.
+  void Cut(std::int32_t b);
   void InsertAfter(std::int32_t block, std::size_t count);
   void Relabel();
   [[nodiscard]] std::size_t BytesBefore(std::int32_t block) const;
@@ -107,9 +103,12 @@ class IndexedText {
   std::vector<std::vector<std::int32_t>> nameBlocks_;
   std::vector<std::int32_t> lastPushed_;
 
-  // Working space of Rewrite, kept for its capacity.
-  std::vector<NewSite> newSites_;
+  // Working space of Rewrite, kept for its capacity: the text after the
+  // block's first call and the sites in it, as read.
+  std::string source_;
+  std::vector<CallSite> sources_;
   std::vector<CallSite> foundSites_;
+  std::vector<CallSite> merged_;
   std::vector<std::size_t> seams_;
   std::vector<std::pair<std::size_t, std::size_t>> argSpans_;
   std::vector<std::string_view> args_;
