@@ -5,32 +5,34 @@
 namespace makro {
 
 ExpandedText::ExpandedText(std::string text) {
-  if (!text.empty())
-    pieces_.push_back(std::move(text));
+  if (text.empty())
+    return;
+  storage_.push_back(std::move(text));
+  pieces_.push_back(storage_.back());
 }
 
-ExpandedText::ExpandedText(std::vector<std::string> pieces) : pieces_(std::move(pieces)) {
-  std::erase_if(pieces_, [](const std::string& piece) { return piece.empty(); });
+ExpandedText::ExpandedText(std::deque<std::string> storage, std::vector<std::string_view> pieces)
+    : storage_(std::move(storage)), pieces_(std::move(pieces)) {
+  std::erase_if(pieces_, [](std::string_view piece) { return piece.empty(); });
 }
 
 std::size_t ExpandedText::Size() const {
   std::size_t size = 0;
-  for (const std::string& piece : pieces_)
+  for (const std::string_view piece : pieces_)
     size += piece.size();
   return size;
 }
 
 std::string ExpandedText::TakeJoined() {
   std::string text;
-  if (pieces_.size() == 1) {
-    text.swap(pieces_.front());
+  if (pieces_.size() == 1 && storage_.size() == 1 && pieces_.front().size() == storage_[0].size()) {
+    text.swap(storage_.front());  // the one piece is the whole of its string: no copy
   } else {
     text.reserve(Size());
-    for (std::string& piece : pieces_) {
+    for (const std::string_view piece : pieces_)
       text.append(piece);
-      std::string().swap(piece);
-    }
   }
+  storage_.clear();
   pieces_.clear();
   return text;
 }

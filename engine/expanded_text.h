@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace makro {
@@ -12,20 +14,22 @@ class ExpandedText {
  public:
   ExpandedText() = default;
   explicit ExpandedText(std::string text);
-  explicit ExpandedText(std::vector<std::string> pieces);
+  // The text `pieces`, which point into the strings of `storage`: a deque,
+  // whose strings never move as it grows or is handed on.
+  ExpandedText(std::deque<std::string> storage, std::vector<std::string_view> pieces);
 
   // The text's length: the pieces' lengths together.
   [[nodiscard]] std::size_t Size() const;
 
   // The text is these pieces, back to back, in order; none is empty.
-  [[nodiscard]] const std::vector<std::string>& Pieces() const { return pieces_; }
+  [[nodiscard]] const std::vector<std::string_view>& Pieces() const { return pieces_; }
 
-  // The whole text in one string. The pieces are released as they are
-  // joined, so the text is held about once; this object is left empty.
+  // The whole text in one string. This object is left empty.
   [[nodiscard]] std::string TakeJoined();
 
  private:
-  std::vector<std::string> pieces_;
+  std::deque<std::string> storage_;
+  std::vector<std::string_view> pieces_;
 };
 
 }  // namespace makro

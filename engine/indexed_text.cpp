@@ -42,14 +42,15 @@ IndexedText::IndexedText(std::string text, const CallNames& names, std::size_t b
       size_(text.size()),
       nameBlocks_(names.Count()),
       lastPushed_(names.Count(), -1) {
+  const std::string_view input = storage_.emplace_back(std::move(text));
   std::int32_t last = -1;
-  for (std::size_t from = 0; from < text.size();) {
-    const std::size_t to = PieceEnd(text, from, blockBytes_);
+  for (std::size_t from = 0; from < input.size();) {
+    const std::size_t to = PieceEnd(input, from, blockBytes_);
     const auto id = static_cast<std::int32_t>(blocks_.size());
     Block& block = blocks_.emplace_back();
-    block.bytes.assign(text, from, to - from);
-    Offset(block.bytes.size());
-    names_.Scan(block.bytes, 0, 0, 0, block.sites);
+    block.original = input.substr(from, to - from);
+    names_.Scan(block.original, 0, 0, 0, block.sites);
+    Offset(block.original.size());
     for (const CallSite& site : block.sites)
       Push(site.name, id);
     block.key = static_cast<std::uint64_t>(id + 1) * kKeySpacing;
@@ -61,6 +62,7 @@ IndexedText::IndexedText(std::string text, const CallNames& names, std::size_t b
     last = id;
     from = to;
   }
+  originalBlocks_ = blocks_.size();
 }
 
 void IndexedText::Push(std::uint32_t name, std::int32_t block) {
@@ -117,18 +119,30 @@ bool IndexedText::Absorb(std::int32_t b) {
   if (next < 0)
     return false;
   Block& taken = blocks_[static_cast<std::size_t>(next)];
+  const std::string_view bytes = taken.Bytes();
   const std::uint32_t base = Offset(source_.size());
-  Offset(source_.size() + taken.bytes.size());
-  source_.append(taken.bytes);
+  Offset(source_.size() + bytes.size());
+  if (source_.data() != sourceCopy_.data())
+    sourceCopy_.assign(source_);
+  sourceCopy_.append(bytes);
+  source_ = sourceCopy_;
   for (const CallSite& site : taken.sites)
     sources_.push_back({base + site.offset, site.name});
   blocks_[static_cast<std::size_t>(b)].next = taken.next;
   if (taken.next >= 0)
     blocks_[static_cast<std::size_t>(taken.next)].prev = b;
   taken.alive = false;
-  std::string().swap(taken.bytes);
-  std::vector<CallSite>().swap(taken.sites);
+  Release(taken);
   return true;
+}
+
+void IndexedText::Release(Block& block) {
+  if (block.original.data() != nullptr) {
+    block.original = {};
+    --originalBlocks_;
+  }
+  std::string().swap(block.owned);
+  std::vector<CallSite>().swap(block.sites);
 }
 
 std::size_t IndexedText::SkipRun(std::int32_t b, std::size_t pos, bool separators) {
@@ -147,22 +161,29 @@ PassOutcome IndexedText::Rewrite(std::int32_t b, std::size_t firstCall, PassStat
   // Taking in a following block only marks that one dead, so the references
   // hold until the block is cut again at the end.
   Block& block = blocks_[static_cast<std::size_t>(b)];
-  std::string& out = block.bytes;
+  std::string& out = block.owned;
   std::vector<CallSite>& sites = block.sites;
 
-  // The block up to its first call stays where it is; the rest is read from
-  // a copy and written back behind it.
+  // The block up to its first call stays as it is; the rest is read from the
+  // text before the rewrite and written behind it.
   const std::size_t start = sites[firstCall].offset;
-  source_.assign(out, start);
-  out.resize(start);
-  sources_.clear();
-  for (std::size_t k = firstCall; k < sites.size(); ++k)
-    sources_.push_back({sites[k].offset - static_cast<std::uint32_t>(start), sites[k].name});
+  if (block.original.data() != nullptr) {
+    source_ = block.original;
+    out.reserve(source_.size() + source_.size() / 8);
+    out.assign(source_.substr(0, start));
+    block.original = {};
+    --originalBlocks_;
+  } else {
+    sourceCopy_.swap(out);
+    source_ = sourceCopy_;
+    out.assign(source_.substr(0, start));
+  }
+  sources_.assign(sites.begin() + static_cast<std::ptrdiff_t>(firstCall), sites.end());
   sites.resize(firstCall);
   const std::size_t ownBytes = source_.size();  // beyond: taken from following blocks
   seams_.clear();
 
-  std::size_t cursor = 0;
+  std::size_t cursor = start;
   std::size_t i = 0;
   for (;;) {
     // The sites up to the next call stay, moved to their place in `out`.
@@ -206,7 +227,7 @@ PassOutcome IndexedText::Rewrite(std::int32_t b, std::size_t firstCall, PassStat
         if (k + 1 < macro.paramNames.size())
           cursor = SkipRun(b, cursor, true);
       }
-      // Views only now: taking a following block may move `source_`.
+      // Views only now: taking in a following block may move `source_`.
       for (const auto& [argument, length] : argSpans_)
         args_.push_back(std::string_view(source_).substr(argument, length));
     }
@@ -239,7 +260,10 @@ PassOutcome IndexedText::Rewrite(std::int32_t b, std::size_t firstCall, PassStat
         return PassOutcome::kCancelled;
     }
   }
-  size_ = size_ - start - source_.size() + out.size();
+  size_ = size_ - source_.size() + out.size();
+  // Once no block points into the input, it can go.
+  if (originalBlocks_ == 0 && storage_.front().capacity() > 0)
+    std::string().swap(storage_.front());
 
   // The sites that reach across a seam, in text order with the others.
   foundSites_.clear();
@@ -267,7 +291,7 @@ PassOutcome IndexedText::Rewrite(std::int32_t b, std::size_t firstCall, PassStat
 }
 
 void IndexedText::Cut(std::int32_t b) {
-  const std::string& bytes = blocks_[static_cast<std::size_t>(b)].bytes;
+  const std::string& bytes = blocks_[static_cast<std::size_t>(b)].owned;
   Offset(bytes.size());
   // Pieces of at least blockBytes_, none but the last larger than four times
   // that unless it has no place to end.
@@ -283,7 +307,7 @@ void IndexedText::Cut(std::int32_t b) {
     return;
   InsertAfter(b, ends.size());
   Block& first = blocks_[static_cast<std::size_t>(b)];
-  ends.push_back(first.bytes.size());
+  ends.push_back(first.owned.size());
   std::size_t s = static_cast<std::size_t>(
       std::lower_bound(first.sites.begin(), first.sites.end(), ends.front(),
                        [](const CallSite& site, std::size_t end) { return site.offset < end; }) -
@@ -293,7 +317,7 @@ void IndexedText::Cut(std::int32_t b) {
   for (std::size_t k = 1; k < ends.size(); ++k) {
     Block& target = blocks_[static_cast<std::size_t>(piece)];
     const std::size_t from = ends[k - 1];
-    target.bytes.assign(first.bytes, from, ends[k] - from);
+    target.owned.assign(first.owned, from, ends[k] - from);
     for (; s < first.sites.size() && first.sites[s].offset < ends[k]; ++s) {
       target.sites.push_back(
           {first.sites[s].offset - static_cast<std::uint32_t>(from), first.sites[s].name});
@@ -301,8 +325,8 @@ void IndexedText::Cut(std::int32_t b) {
     }
     piece = target.next;
   }
-  first.bytes.resize(ends.front());
-  first.bytes.shrink_to_fit();
+  first.owned.resize(ends.front());
+  first.owned.shrink_to_fit();
   first.sites.resize(firstSites);
 }
 
@@ -341,7 +365,7 @@ void IndexedText::Relabel() {
 std::size_t IndexedText::BytesBefore(std::int32_t block) const {
   std::size_t bytes = 0;
   for (std::int32_t b = head_; b != block; b = blocks_[static_cast<std::size_t>(b)].next)
-    bytes += blocks_[static_cast<std::size_t>(b)].bytes.size();
+    bytes += blocks_[static_cast<std::size_t>(b)].Bytes().size();
   return bytes;
 }
 
@@ -349,21 +373,29 @@ std::string IndexedText::Joined() const {
   std::string text;
   text.reserve(size_);
   for (std::int32_t b = head_; b >= 0; b = blocks_[static_cast<std::size_t>(b)].next)
-    text.append(blocks_[static_cast<std::size_t>(b)].bytes);
+    text.append(blocks_[static_cast<std::size_t>(b)].Bytes());
   return text;
 }
 
-std::vector<std::string> IndexedText::TakePieces() {
-  std::vector<std::string> pieces;
+ExpandedText IndexedText::Take() {
+  std::vector<std::string_view> pieces;
   for (std::int32_t b = head_; b >= 0; b = blocks_[static_cast<std::size_t>(b)].next) {
     Block& block = blocks_[static_cast<std::size_t>(b)];
-    if (!block.bytes.empty())
-      pieces.push_back(std::move(block.bytes));
+    if (block.original.data() != nullptr) {
+      // Blocks of the input that lie side by side make one piece.
+      if (!pieces.empty() && pieces.back().data() + pieces.back().size() == block.original.data())
+        pieces.back() =
+            std::string_view(pieces.back().data(), pieces.back().size() + block.original.size());
+      else
+        pieces.push_back(block.original);
+    } else if (!block.owned.empty()) {
+      pieces.push_back(storage_.emplace_back(std::move(block.owned)));
+    }
   }
   blocks_.clear();
   head_ = -1;
   size_ = 0;
-  return pieces;
+  return ExpandedText(std::move(storage_), std::move(pieces));
 }
 
 }  // namespace makro::detail

@@ -4,12 +4,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "call_sites.h"
+#include "expanded_text.h"
 #include "macro_table.h"
 #include "single_pass.h"
 
@@ -52,18 +54,23 @@ class IndexedText {
   // The whole text in one string.
   [[nodiscard]] std::string Joined() const;
 
-  // The text as pieces in order, the blocks as they are; the text is left
-  // empty.
-  [[nodiscard]] std::vector<std::string> TakePieces();
+  // The text as the blocks are, without a copy; this object is left empty.
+  [[nodiscard]] ExpandedText Take();
 
  private:
   struct Block {
-    std::string bytes;
+    // Until its first rewrite a block is a piece of the input.
+    std::string_view original;
+    std::string owned;
     std::vector<CallSite> sites;  // in text order
     std::uint64_t key = 0;        // blocks in text order have ascending keys
     std::int32_t prev = -1;
     std::int32_t next = -1;
     bool alive = true;
+
+    [[nodiscard]] std::string_view Bytes() const {
+      return original.data() != nullptr ? original : std::string_view(owned);
+    }
   };
 
   // What one pass keeps from call to call.
@@ -84,6 +91,8 @@ class IndexedText {
   // Takes the block after `b` into the text being read for `b`; false at the
   // end of the text.
   [[nodiscard]] bool Absorb(std::int32_t b);
+  // Frees what a block holds that is no longer needed.
+  void Release(Block& block);
   // The end of the run of separators (or of word characters) that begins at
   // `pos` of the text being read for `b`, taking in blocks as needed.
   [[nodiscard]] std::size_t SkipRun(std::int32_t b, std::size_t pos, bool separators);
@@ -95,6 +104,10 @@ class IndexedText {
 
   const CallNames& names_;
   const std::size_t blockBytes_;
+  // The input in front, where the blocks not yet rewritten point, then
+  // nothing until Take() moves the rewritten blocks in.
+  std::deque<std::string> storage_;
+  std::size_t originalBlocks_ = 0;
   std::vector<Block> blocks_;
   std::int32_t head_ = -1;
   std::size_t size_ = 0;
@@ -103,9 +116,10 @@ class IndexedText {
   std::vector<std::vector<std::int32_t>> nameBlocks_;
   std::vector<std::int32_t> lastPushed_;
 
-  // Working space of Rewrite, kept for its capacity: the text after the
-  // block's first call and the sites in it, as read.
-  std::string source_;
+  // What Rewrite reads: the block's text before the rewrite, with the
+  // blocks it took in, and the sites in it from the block's first call on.
+  std::string_view source_;
+  std::string sourceCopy_;  // where source_ points unless it is the input
   std::vector<CallSite> sources_;
   std::vector<CallSite> foundSites_;
   std::vector<CallSite> merged_;

@@ -38,7 +38,7 @@ class IndexedPasses {
     return text_.Pass(table, row, bounds);
   }
   [[nodiscard]] std::string Text() const { return text_.Joined(); }
-  [[nodiscard]] ExpandedText Take() { return ExpandedText(text_.TakePieces()); }
+  [[nodiscard]] ExpandedText Take() { return text_.Take(); }
 
  private:
   detail::IndexedText text_;
