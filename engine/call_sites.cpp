@@ -14,29 +14,64 @@ constexpr bool IsBang(char ch) {
 
 }  // namespace
 
+namespace {
+
+// A quick hash of a short byte string: its length and its 8-byte words,
+// mixed by multiplication.
+std::uint64_t Hash(std::string_view word) {
+  std::uint64_t hash = word.size() * 0x9E3779B97F4A7C15ull;
+  std::size_t i = 0;
+  for (; i + 8 <= word.size(); i += 8) {
+    std::uint64_t chunk;
+    std::memcpy(&chunk, word.data() + i, 8);
+    hash = (hash ^ chunk) * 0xBF58476D1CE4E5B9ull;
+  }
+  std::uint64_t last = 0;
+  if (i < word.size())
+    std::memcpy(&last, word.data() + i, word.size() - i);
+  hash = (hash ^ last) * 0x94D049BB133111EBull;
+  return hash ^ (hash >> 29);
+}
+
+}  // namespace
+
 CallNames::CallNames(const MacroTable& table)
     : rowNames_(static_cast<std::size_t>(table.MacroCount()) + 1, kNoName) {
+  std::size_t slots = 16;
+  while (slots < 2 * static_cast<std::size_t>(table.MacroCount()))
+    slots *= 2;
+  slots_.assign(slots, kNoName);
+  slotMask_ = slots - 1;
   for (std::int32_t row = 1; row <= table.MacroCount(); ++row) {
     const std::string_view name = table.Cell(kNameColumn, row);
     if (std::any_of(name.begin(), name.end(), IsSeparator))
       indexable_ = false;
-    const auto [entry, added] = ids_.try_emplace(name, static_cast<std::uint32_t>(names_.size()));
-    if (added)
+    std::size_t slot = Hash(name) & slotMask_;
+    while (slots_[slot] != kNoName && names_[slots_[slot]].text != name)
+      slot = (slot + 1) & slotMask_;
+    if (slots_[slot] == kNoName) {
+      slots_[slot] = static_cast<std::uint32_t>(names_.size());
       names_.push_back({name, row, row});
-    else
-      names_[entry->second].lastRow = row;
-    rowNames_[static_cast<std::size_t>(row)] = entry->second;
+    } else {
+      names_[slots_[slot]].lastRow = row;
+    }
+    rowNames_[static_cast<std::size_t>(row)] = slots_[slot];
     longestName_ = std::max(longestName_, name.size());
   }
-  if (const auto empty = ids_.find(std::string_view()); empty != ids_.end())
-    emptyName_ = empty->second;
+  emptyName_ = Find(std::string_view());
+}
+
+std::uint32_t CallNames::Find(std::string_view word) const {
+  for (std::size_t slot = Hash(word) & slotMask_;; slot = (slot + 1) & slotMask_) {
+    const std::uint32_t id = slots_[slot];
+    if (id == kNoName || names_[id].text == word)
+      return id;
+  }
 }
 
 std::uint32_t CallNames::Lookup(std::string_view word, std::int32_t row) const {
-  const auto entry = ids_.find(word);
-  if (entry == ids_.end() || names_[entry->second].lastRow <= row)
-    return kNoName;
-  return entry->second;
+  const std::uint32_t id = Find(word);
+  return id != kNoName && names_[id].lastRow > row ? id : kNoName;
 }
 
 std::uint32_t CallNames::CalledAt(std::string_view text, std::size_t q, std::int32_t row) const {
@@ -86,6 +121,11 @@ void CallNames::Scan(std::string_view text, std::size_t from, std::int32_t row, 
 void CallNames::ScanAcross(std::string_view text, std::size_t seam, std::int32_t row,
                            std::vector<CallSite>& sites) const {
   const std::size_t n = text.size();
+  // A call pattern holds only "!" and word characters: none holds both
+  // neighbours of the seam when either is another separator.
+  if (seam == 0 || seam >= n || (IsSeparator(text[seam - 1]) && !IsBang(text[seam - 1])) ||
+      (IsSeparator(text[seam]) && !IsBang(text[seam])))
+    return;
   // The empty name's pattern "!!!!" reaches across from up to 3 places back.
   if (emptyName_ != kNoName && names_[emptyName_].lastRow > row) {
     for (std::size_t q = seam >= 3 ? seam - 3 : 0; q < seam && q + 3 < n; ++q) {

@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "macro_table.h"
@@ -74,11 +73,16 @@ class CallNames {
     std::int32_t firstRow;
     std::int32_t lastRow;
   };
+  // The id of `word`, or kNoName.
+  [[nodiscard]] std::uint32_t Find(std::string_view word) const;
   [[nodiscard]] std::uint32_t Lookup(std::string_view word, std::int32_t row) const;
 
   std::vector<Name> names_;
   std::vector<std::uint32_t> rowNames_;  // by row; index 0 unused
-  std::unordered_map<std::string_view, std::uint32_t> ids_;
+  // Open addressing over the ids, kNoName in free slots: every "!!" of a
+  // text asks it, so it is kept lean.
+  std::vector<std::uint32_t> slots_;
+  std::size_t slotMask_ = 0;
   std::uint32_t emptyName_ = kNoName;
   std::size_t longestName_ = 0;
   bool indexable_ = true;

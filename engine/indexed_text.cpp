@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "text_builder.h"
 #include "text_scanning.h"
 
 namespace makro::detail {
@@ -49,7 +48,9 @@ IndexedText::IndexedText(std::string text, const CallNames& names, std::size_t b
     const auto id = static_cast<std::int32_t>(blocks_.size());
     Block& block = blocks_.emplace_back();
     block.original = input.substr(from, to - from);
-    names_.Scan(block.original, 0, 0, 0, block.sites);
+    foundSites_.clear();
+    names_.Scan(block.original, 0, 0, 0, foundSites_);
+    block.sites.assign(foundSites_.begin(), foundSites_.end());
     Offset(block.original.size());
     for (const CallSite& site : block.sites)
       Push(site.name, id);
@@ -72,6 +73,20 @@ void IndexedText::Push(std::uint32_t name, std::int32_t block) {
   lastPushed_[name] = block;
 }
 
+void IndexedText::Prefetch(const std::vector<std::int32_t>& listed, std::size_t k) const {
+  constexpr std::size_t kBlocksAhead = 8;
+  constexpr std::size_t kDataAhead = 4;
+  if (k + kBlocksAhead < listed.size())
+    __builtin_prefetch(&blocks_[static_cast<std::size_t>(listed[k + kBlocksAhead])]);
+  if (k + kDataAhead < listed.size()) {
+    const Block& ahead = blocks_[static_cast<std::size_t>(listed[k + kDataAhead])];
+    __builtin_prefetch(ahead.sites.data());
+    const std::string_view bytes = ahead.Bytes();
+    for (std::size_t line = 0; line < bytes.size() && line < 256; line += 64)
+      __builtin_prefetch(bytes.data() + line);
+  }
+}
+
 PassOutcome IndexedText::Pass(const MacroTable& table, std::int32_t row, const PassBounds& bounds) {
   PassState pass;
   pass.row = row;
@@ -89,7 +104,9 @@ PassOutcome IndexedText::Pass(const MacroTable& table, std::int32_t row, const P
     std::sort(listed.begin(), listed.end(), inTextOrder);
   listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
 
-  for (const std::int32_t b : listed) {
+  for (std::size_t k = 0; k < listed.size(); ++k) {
+    Prefetch(listed, k);
+    const std::int32_t b = listed[k];
     const Block& block = blocks_[static_cast<std::size_t>(b)];
     // A block may have been taken into an earlier one of this pass, or have
     // lost its calls to another pass since it was listed.
@@ -238,10 +255,8 @@ PassOutcome IndexedText::Rewrite(std::int32_t b, std::size_t firstCall, PassStat
         Push(site.name, b);
       }
     } else {
-      TextBuilder instance(instance_, macro.body.size(), maxBytes);
-      if (!AppendBody(macro, args_, instance, body_, scratch_, maxBytes))
+      if (!SubstituteBody(macro, args_, instance_, scratch_, maxBytes))
         return PassOutcome::kTooLarge;
-      instance.Finish();
       out.append(instance_);
       const std::size_t found = sites.size();
       names_.Scan(instance_, 0, pass.row, Offset(bodyStart), sites);

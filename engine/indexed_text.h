@@ -86,6 +86,9 @@ class IndexedText {
   };
 
   void Push(std::uint32_t name, std::int32_t block);
+  // Asks the memory for what the pass will read of the blocks after
+  // listed[k], so that visits to blocks far apart overlap their waits.
+  void Prefetch(const std::vector<std::int32_t>& listed, std::size_t k) const;
   // The calls of the pass in block `b` from its site `firstCall` on.
   [[nodiscard]] PassOutcome Rewrite(std::int32_t b, std::size_t firstCall, PassState& pass);
   // Takes the block after `b` into the text being read for `b`; false at the
@@ -127,7 +130,6 @@ class IndexedText {
   std::vector<std::pair<std::size_t, std::size_t>> argSpans_;
   std::vector<std::string_view> args_;
   std::string instance_;
-  std::string body_;
   std::string scratch_;
 };
 

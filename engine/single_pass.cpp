@@ -2,13 +2,15 @@
 
 #include <algorithm>
 
+#include "text_builder.h"
+
 namespace makro::detail {
 namespace {
 
 // Appends `pieces` to `out`, joined by `glue`; false when `out` would pass
 // its bound.
-bool AppendJoined(TextBuilder& out, const std::vector<std::string_view>& pieces,
-                  std::string_view glue) {
+template <typename Out>
+bool AppendJoined(Out& out, const std::vector<std::string_view>& pieces, std::string_view glue) {
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     if (i > 0 && !out.Append(glue))
       return false;
@@ -17,6 +19,20 @@ bool AppendJoined(TextBuilder& out, const std::vector<std::string_view>& pieces,
   }
   return true;
 }
+
+// Appends to a string within a bound, for texts that stay short: no room is
+// made ahead.
+struct BoundedAppend {
+  std::string& text;
+  std::size_t maxBytes;
+
+  [[nodiscard]] bool Append(std::string_view piece) {
+    if (piece.size() > maxBytes - text.size())
+      return false;
+    text.append(piece);
+    return true;
+  }
+};
 
 // Takes the call's arguments off the front of `tail`: the leading separators,
 // then each argument with the separators after it, except that the run after
@@ -70,24 +86,18 @@ MacroShape::MacroShape(std::string_view params, std::string_view bodyText) : bod
   bodyPieces.emplace_back();
 }
 
-bool AppendBody(const MacroShape& macro, const std::vector<std::string_view>& args,
-                TextBuilder& out, std::string& body, std::string& scratch, std::size_t maxBytes) {
-  if (args.empty())
-    return out.Append(macro.body);
-  if (args.size() == 1)
-    return AppendJoined(out, macro.bodyPieces, args[0]);
-  {
-    TextBuilder firstSubstituted(body, macro.body.size(), maxBytes);
-    if (!AppendJoined(firstSubstituted, macro.bodyPieces, args[0]))
-      return false;
-    firstSubstituted.Finish();
-  }
+bool SubstituteBody(const MacroShape& macro, const std::vector<std::string_view>& args,
+                    std::string& body, std::string& scratch, std::size_t maxBytes) {
+  body.clear();
+  BoundedAppend firstSubstituted{body, maxBytes};
+  if (!AppendJoined(firstSubstituted, macro.bodyPieces, args[0]))
+    return false;
   for (std::size_t k = 1; k < args.size(); ++k) {
     ReplaceAll(body, macro.paramNames[k], args[k], scratch);
     if (body.size() > maxBytes)
       return false;
   }
-  return out.Append(body);
+  return true;
 }
 
 PassOutcome ExpandPass(std::string_view text, const MacroTable& table, std::string_view name,
@@ -122,7 +132,12 @@ PassOutcome ExpandPass(std::string_view text, const MacroTable& table, std::stri
     tail.remove_prefix(static_cast<std::size_t>(f - 1 + callLength));
     if (!macro.paramNames.empty())
       TakeArguments(tail, macro.paramNames.size(), args);
-    if (!AppendBody(macro, args, out, body, scratch, bounds.maxBytes))
+    const bool appended =
+        args.empty() ? out.Append(macro.body)
+        : args.size() == 1
+            ? AppendJoined(out, macro.bodyPieces, args[0])
+            : SubstituteBody(macro, args, body, scratch, bounds.maxBytes) && out.Append(body);
+    if (!appended)
       return PassOutcome::kTooLarge;
     if (callsDone % kCallsPerQuestion == 0 && bounds.keepGoing && !bounds.keepGoing())
       return PassOutcome::kCancelled;

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "macro_table.h"
-#include "text_builder.h"
 #include "text_scanning.h"
 
 namespace makro::detail {
@@ -34,14 +33,13 @@ struct MacroShape {
   std::vector<std::string_view> bodyPieces;
 };
 
-// Appends to `out` the macro's body with `args` (one per parameter)
-// substituted in parameter order, each substitution working on what the
-// previous one left. Returns false when `out` or the body being built would
-// pass `maxBytes`. `body` and `scratch` are working space kept from call to
-// call.
-[[nodiscard]] bool AppendBody(const MacroShape& macro, const std::vector<std::string_view>& args,
-                              TextBuilder& out, std::string& body, std::string& scratch,
-                              std::size_t maxBytes);
+// Sets `body` to the macro's body with `args` (one per parameter, at least
+// one) substituted in parameter order, each substitution working on what the
+// previous one left. Returns false when the body being built would pass
+// `maxBytes`. `scratch` is working space kept from call to call.
+[[nodiscard]] bool SubstituteBody(const MacroShape& macro,
+                                  const std::vector<std::string_view>& args, std::string& body,
+                                  std::string& scratch, std::size_t maxBytes);
 
 enum class PassOutcome { kNoCall, kExpanded, kTooLarge, kCancelled };
 
