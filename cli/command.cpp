@@ -9,6 +9,7 @@
 #include "pass_trace.h"
 #include "pipeline.h"
 #include "table_json.h"
+#include "text_chunks.h"
 
 // Qt
 #include <QByteArray>
@@ -80,12 +81,18 @@ int Run(const Options& options) {
   }
   std::unique_ptr<OutputFile> output;
   if (options.outputPath.isEmpty()) {
-    if (const int status = AfterStandardOutput(WriteToStream(STDOUT_FILENO, result.text));
-        status != kExitSuccess)
+    ByteFileError failure;
+    (void)WriteInChunks(result.text, [&failure](std::string_view chunk) {
+      failure = WriteToStream(STDOUT_FILENO, chunk);
+      return !failure.Failed();
+    });
+    if (const int status = AfterStandardOutput(failure); status != kExitSuccess)
       return status;
   } else {
     output = std::make_unique<OutputFile>(options.outputPath, QStringLiteral("a kimeneti fájl"));
-    if (!output->Open(error) || !output->Append(result.text, error))
+    if (!output->Open(error) || !WriteInChunks(result.text, [&](std::string_view chunk) {
+          return output->Append(chunk, error);
+        }))
       return Fail(error);
   }
   if (table && !table->Commit(error))

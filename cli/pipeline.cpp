@@ -28,7 +28,7 @@ PipelineResult RunPipeline(std::string fileBytes, const PipelineSteps& steps,
   std::string().swap(input);
   std::string collected = ThroughTextBox(rest, steps.raw);
   if (steps.collectOnly) {
-    out.text = std::move(collected);
+    out.text = ExpandedText(std::move(collected));
     return out;
   }
   ExpansionControl control;
@@ -37,8 +37,12 @@ PipelineResult RunPipeline(std::string fileBytes, const PipelineSteps& steps,
   ExpandedText expanded;
   out.expansion = ExpandAllMacrosWithin(std::move(collected), out.table, control, expanded);
   if (out.expansion == ExpansionOutcome::kDone) {
-    std::string text = expanded.TakeJoined();
-    out.text = ThroughTextBox(text, steps.raw);
+    if (steps.raw) {
+      out.text = std::move(expanded);
+    } else {
+      std::string joined = expanded.TakeJoined();
+      out.text = ExpandedText(ThroughTextBox(joined, false));
+    }
   }
   return out;
 }

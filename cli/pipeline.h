@@ -22,8 +22,9 @@ struct PipelineResult {
   // kTooLarge when the expansion stopped at the size bound: `text` is then
   // empty.
   ExpansionOutcome expansion = ExpansionOutcome::kDone;
-  // The text the window would save with "Fájl&ba" (or show after collection).
-  std::string text;
+  // The text the window would save with "Fájl&ba" (or show after collection),
+  // under `raw` as the pieces the expansion left, never joined.
+  ExpandedText text;
   // The table as collection left it; rows 1 to MacroCount() are in effect.
   MacroTable table;
 };
