@@ -35,8 +35,7 @@ void PressKeys(QMessageBox& report, const QString& keys) {
   for (const QString& key : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
     const QKeyCombination combination = QKeySequence(key)[0];
     QTest::keyClick(&report, combination.key(), combination.keyboardModifiers());
-    QTest::qWait(300);
-    const bool showing = report.isVisible();
+    const bool showing = !QTest::qWaitFor([&report] { return !report.isVisible(); }, 500);
     std::printf("%s: %s\n", qPrintable(key), showing ? "showing" : "closed");
     std::fflush(stdout);
     if (!showing)

@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 // std
@@ -432,7 +433,14 @@ class WindowTest : public QObject {
     QTest::keyClick(window_->mmBe, Qt::Key_End, Qt::ControlModifier);
     const ModalCloser modals;
     QTest::keyClick(window_->mmBe, accelerator, Qt::AltModifier);
-    QTest::qWait(delay);
+    // Qt clicks 100 ms after the accelerator. A key typed before that is
+    // handled first however busy the machine is; the loop does not run while
+    // the test waits, so a slow machine keeps that order too.
+    constexpr int kClickDelay = 100;
+    if (delay < kClickDelay)
+      QThread::msleep(delay);
+    else
+      QTest::qWait(delay);
     QTest::keyClicks(window_->mmBe, QStringLiteral("x"));
     QTest::qWait(500);
     QCOMPARE(modals.Shown(), 0);
