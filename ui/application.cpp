@@ -3,6 +3,13 @@
 // ui
 #include "error_report.h"
 
+// std
+#include <clocale>
+#include <cstring>
+
+// POSIX
+#include <langinfo.h>
+
 namespace makro {
 namespace {
 
@@ -18,10 +25,22 @@ int& WithHungarianLocale(int& argc) {
   return argc;
 }
 
+// The application sets the C library's locale from the environment. Where
+// the Hungarian locale is not installed, the library stays in its "C" locale,
+// whose characters are ASCII: Xlib then cannot give the window's title to the
+// tools that read its older form, and Qt needs UTF-8 besides. The character
+// types fall back to C.UTF-8, as later versions of Qt do themselves.
+void KeepUtf8Characters() {
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
 }  // namespace
 
 MakroApplication::MakroApplication(int& argc, char** argv)
-    : QApplication(WithHungarianLocale(argc), argv) {}
+    : QApplication(WithHungarianLocale(argc), argv) {
+  KeepUtf8Characters();
+}
 
 bool MakroApplication::notify(QObject* receiver, QEvent* event) {
   try {

@@ -15,7 +15,8 @@ class MakroApplication : public QApplication {
  public:
   // The application, its locale (QLocale's system and default locale, and so
   // the sizes, dates and file types of Qt's dialogs) Hungarian: it sets LC_ALL
-  // to "hu_HU.UTF-8" and drops LANGUAGE before Qt reads them.
+  // to "hu_HU.UTF-8" and drops LANGUAGE before Qt reads them. The C library's
+  // character types stay UTF-8 where that locale is not installed.
   MakroApplication(int& argc, char** argv);
 
   // Delivers `event` like QApplication. An error that escapes the delivery

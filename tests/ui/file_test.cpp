@@ -27,6 +27,7 @@
 
 // POSIX
 #include <fcntl.h>
+#include <langinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -355,6 +356,8 @@ class FileTest : public QObject {
     QFETCH(bool, saving);
     QCOMPARE(QLocale::system().name(), QStringLiteral("hu_HU"));
     QCOMPARE(QLocale().name(), QStringLiteral("hu_HU"));
+    // The C library keeps UTF-8 characters, Hungarian locale installed or not.
+    QCOMPARE(QByteArray(nl_langinfo(CODESET)), QByteArray("UTF-8"));
     const QString file = Path("first.be");
     WriteBytes(file, "first\r\n");
     QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("sub")));
