@@ -105,7 +105,14 @@ void MemoBox::LoadText(std::string_view bytes) {
   // Qt deletes the old document when it owns it.
   const QPointer<QTextDocument> old = document();
   filled->setParent(this);
-  setDocument(filled.release());
+  try {
+    setDocument(filled.release());
+  } catch (...) {
+    // Memory ran out laying the new text out: it is held, and shown as far
+    // as it is laid out; the change must still be reported.
+    emit textChanged();
+    throw;
+  }
   if (old != nullptr && old->parent() == this)
     delete old;
   setTextCursor(QTextCursor(document()));
