@@ -332,7 +332,8 @@ int main(int argc, char* argv[]) {
     for (int run = 0; run < runs; ++run) {
       road.load.ms.push_back(TimeDialog(window, window.btBe, text.file));
       if (window.mmBe->Text() != makro::ShapeLines(text.bytes))
-        qFatal("the input box does not hold the file");
+        qFatal("the input box does not hold %s: %zu bytes of %zu", text.name,
+               window.mmBe->Text().size(), makro::ShapeLines(text.bytes).size());
       road.collect.ms.push_back(TimeClick(window, window.btFeldolg1));
       road.expand.ms.push_back(TimeClick(window, window.btFeldolg2));
       road.save.ms.push_back(TimeDialog(window, window.btKi, saved));
