@@ -45,6 +45,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 // std
 #include <algorithm>
@@ -87,10 +88,17 @@ double TimeDialog(TfmMakroFeld& window, QPushButton* button, const QString& file
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (dialog == nullptr || !dialog->isVisible())
+    if (dialog == nullptr || !dialog->isVisible() || dialog->windowHandle() == nullptr ||
+        !dialog->windowHandle()->isExposed())
       return;
+    // On X11 the dialog may still put its own proposal in the name field
+    // once shown: the name is typed until it stays.
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (name->text() != fileName) {
+      name->setText(fileName);
+      return;
+    }
     poll.stop();
-    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(fileName);
     auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
     QPushButton* accept = buttons->button(QDialogButtonBox::Open);
     if (accept == nullptr)
