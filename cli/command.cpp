@@ -76,13 +76,13 @@ int Run(const Options& options) {
   std::unique_ptr<OutputFile> table;
   if (!options.tablePath.isEmpty()) {
     table = std::make_unique<OutputFile>(options.tablePath, QStringLiteral("a táblafájl"));
-    if (!table->Open(error) || !table->Append(TableAsJsonLines(result.table), error))
+    if (!table->Open(error) || !table->Append(TableAsJsonLines(result.session.Table()), error))
       return Fail(error);
   }
   std::unique_ptr<OutputFile> output;
   if (options.outputPath.isEmpty()) {
     ByteFileError failure;
-    (void)WriteInChunks(result.text, [&failure](std::string_view chunk) {
+    (void)WriteInChunks(result.session.Output(), [&failure](std::string_view chunk) {
       failure = WriteToStream(STDOUT_FILENO, chunk);
       return !failure.Failed();
     });
@@ -90,7 +90,7 @@ int Run(const Options& options) {
       return status;
   } else {
     output = std::make_unique<OutputFile>(options.outputPath, QStringLiteral("a kimeneti fájl"));
-    if (!output->Open(error) || !WriteInChunks(result.text, [&](std::string_view chunk) {
+    if (!output->Open(error) || !WriteInChunks(result.session.Output(), [&](std::string_view chunk) {
           return output->Append(chunk, error);
         }))
       return Fail(error);

@@ -1,49 +1,25 @@
 #include "pipeline.h"
 
-// engine
+// common
 #include "expansion_limit.h"
-#include "line_rule.h"
-#include "macro_collection.h"
+
+// std
+#include <utility>
 
 namespace makro::cli {
 
-namespace {
-
-// What a text box holds after its text is replaced by `text`, or `text`
-// itself when the line rule is off. `text` is released either way.
-std::string ThroughTextBox(std::string& text, bool raw) {
-  std::string held = raw ? std::move(text) : ShapeLines(text);
-  std::string().swap(text);
-  return held;
-}
-
-}  // namespace
-
 PipelineResult RunPipeline(std::string fileBytes, const PipelineSteps& steps,
                            const PassListener& afterPass) {
-  PipelineResult out;
-  std::string input = ThroughTextBox(fileBytes, steps.raw);
-  std::string rest;
-  CollectMacros(input, out.table, rest);
-  std::string().swap(input);
-  std::string collected = ThroughTextBox(rest, steps.raw);
-  if (steps.collectOnly) {
-    out.text = ExpandedText(std::move(collected));
+  PipelineResult out{ExpansionOutcome::kDone,
+                     WorkingSession(steps.raw ? BoxLines::kRaw : BoxLines::kShaped)};
+  out.session.Collect(out.session.LoadedInput(std::move(fileBytes)));
+  if (steps.collectOnly)
     return out;
-  }
   ExpansionControl control;
   control.maxTextBytes = kMaxExpandedTextBytes;
   control.afterPass = afterPass;
-  ExpandedText expanded;
-  out.expansion = ExpandAllMacrosWithin(std::move(collected), out.table, control, expanded);
-  if (out.expansion == ExpansionOutcome::kDone) {
-    if (steps.raw) {
-      out.text = std::move(expanded);
-    } else {
-      std::string joined = expanded.TakeJoined();
-      out.text = ExpandedText(ThroughTextBox(joined, false));
-    }
-  }
+  // The run ends on a stop, so the collected text need not outlive it.
+  out.expansion = out.session.Expand(control, OnStop::kDropOutput);
   return out;
 }
 

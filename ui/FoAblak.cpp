@@ -15,7 +15,6 @@
 #include "expansion_limit.h"
 
 // engine
-#include "macro_collection.h"
 #include "macro_expansion.h"
 
 // Qt
@@ -70,7 +69,7 @@ TfmMakroFeld::TfmMakroFeld(QWidget* parent)
                             QFileDialog::AcceptOpen)),
       sdKi(CreateFileDialog(this, QStringLiteral("Fájlmentés mint..."), QFileDialog::AcceptSave)),
       sgMakrok(form_->sgMakrok),
-      tableModel_(macroTable_) {
+      tableModel_(session_.Table()) {
   bbVege->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
   // Enter presses the focused button, as Space does: the program's users know
   // that from their desktops. Outside a dialog, Qt's buttons take Space only.
@@ -119,22 +118,18 @@ void TfmMakroFeld::Run(void (TfmMakroFeld::*handler)()) {
 
 void TfmMakroFeld::btFeldolg1Click() {
   BusyCursor busy;
-  macroTable_.ResetMacroCount();
-  const std::string text = mmBe->Text();
-  std::string rest;
   {
     MacroTableModel::Change change(tableModel_);
-    CollectMacros(text, macroTable_, rest);
+    session_.Collect(mmBe->Text());
   }
-  mmKi->SetText(rest);
-  btFeldolg2->setEnabled(true);
+  mmKi->SetText(session_.OutputText());
+  ShowSessionState();
 }
 
 void TfmMakroFeld::btFeldolg2Click() {
   ExpansionOutcome outcome = ExpansionOutcome::kDone;
   {
     BusyCursor busy;
-    ExpandedText expanded;
     {
       ExpansionProgress progress(this);
       ExpansionControl control;
@@ -142,11 +137,11 @@ void TfmMakroFeld::btFeldolg2Click() {
       control.keepGoing = [&progress](std::int32_t passesDone, std::int32_t passCount) {
         return progress.KeepGoing(passesDone, passCount);
       };
-      outcome = ExpandAllMacrosWithin(mmKi->Text(), macroTable_, control, expanded);
+      outcome = session_.Expand(control);
     }
     if (outcome == ExpansionOutcome::kDone) {
-      mmKi->SetText(expanded.TakeJoined());
-      btKi->setEnabled(true);
+      mmKi->SetText(session_.OutputText());
+      ShowSessionState();
     }
   }
   // Shown once the progress is gone and the text released.
@@ -160,8 +155,8 @@ void TfmMakroFeld::btFeldolg2Click() {
 }
 
 void TfmMakroFeld::mmBeChange() {
-  btFeldolg2->setEnabled(false);
-  btKi->setEnabled(false);
+  session_.InputChanged();
+  ShowSessionState();
 }
 
 void TfmMakroFeld::btBeClick() {
@@ -174,10 +169,9 @@ void TfmMakroFeld::btBeClick() {
     BusyCursor busy;
     mmBe->LoadText(LoadFileBytes(fileName));
   }
-  btFeldolg2->setEnabled(false);
-  btKi->setEnabled(false);
+  session_.InputLoaded();
+  ShowSessionState();
   ProposeFileName(*sdKi, fileName);
-  macroTable_.ResetMacroCount();
 }
 
 void TfmMakroFeld::btKiClick() {
@@ -187,13 +181,18 @@ void TfmMakroFeld::btKiClick() {
     return;
   }
   BusyCursor busy;
-  SaveFileBytes(fileName, mmKi->Text());
+  SaveFileBytes(fileName, session_.OutputText());
 }
 
 void TfmMakroFeld::btMakroSemaClick() {
   std::string text(kSkeleton);
   text.append(mmBe->Text());
   mmBe->SetText(text);
+}
+
+void TfmMakroFeld::ShowSessionState() {
+  btFeldolg2->setEnabled(session_.CanExpand());
+  btKi->setEnabled(session_.CanSave());
 }
 
 void TfmMakroFeld::resizeEvent(QResizeEvent* event) {

@@ -16,6 +16,9 @@
 // engine
 #include "macro_table.h"
 
+// session
+#include "working_session.h"
+
 // Qt
 #include <QFileDialog>
 #include <QLabel>
@@ -62,9 +65,12 @@ class TfmMakroFeld : public QWidget {
   QTableView* const sgMakrok;
 
   // The macro table the grid shows, with MacroCount().
-  [[nodiscard]] const MacroTable& Macros() const { return macroTable_; }
+  [[nodiscard]] const MacroTable& Macros() const { return session_.Table(); }
 
  public slots:
+  // The handlers hand the boxes' texts to the session and show what it gives
+  // back: its output in mmKi, its two states on btFeldolg2 and btKi.
+  //
   // Collection: MacroCount to 0, mmBe collected into the table, the rest into
   // mmKi; enables btFeldolg2, btKi keeps its state.
   void btFeldolg1Click();
@@ -80,7 +86,7 @@ class TfmMakroFeld : public QWidget {
   // be read, and nothing changes); both later buttons disabled, sdKi proposes
   // the same name, MacroCount to 0. A cancelled dialog gives a message only.
   void btBeClick();
-  // Save: sdKi, then mmKi's bytes into the chosen file, overwriting it (an
+  // Save: sdKi, then the output mmKi shows into the chosen file, overwriting it (an
   // error report when it cannot be written). A cancelled dialog gives a
   // message only.
   void btKiClick();
@@ -105,8 +111,11 @@ class TfmMakroFeld : public QWidget {
   // is dropped: no handler ever starts inside another.
   void Run(void (TfmMakroFeld::*handler)());
 
+  // Enables btFeldolg2 and btKi as the session allows.
+  void ShowSessionState();
+
   bool handlerRunning_ = false;
-  MacroTable macroTable_;
+  WorkingSession session_;
   MacroTableModel tableModel_;
 };
 

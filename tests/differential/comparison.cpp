@@ -1,5 +1,8 @@
 #include "comparison.h"
 
+// session
+#include "working_session.h"
+
 // engine
 #include "line_rule.h"
 #include "macro_collection.h"
@@ -192,6 +195,73 @@ Difference CompareExpansion(const std::string& step, const std::string text, con
   return Differs(step + ": text after the expansion", engineText, engineResult);
 }
 
+// The window's side of a case: the session that the window drives, and a
+// reference table of its own beside it.
+struct WindowSides {
+  WorkingSession session;
+  reference::MacroTable reference = reference::InitialMacroTable();
+};
+
+// The window's road for one text, through the session: the text loaded,
+// collected, its rest expanded and the result expanded once more, each step
+// against the reference with the line rule applied where the boxes apply it.
+Difference CompareWindowRoad(const std::string& of, const std::string& text, WindowSides& sides) {
+  const std::string input = ShapeLines(text);
+  if (auto d = Differs("window load" + of, sides.session.LoadedInput(text), input)) {
+    return d;
+  }
+  sides.session.InputLoaded();
+  sides.session.Collect(input);
+  sides.reference.MacroCount = 0;
+  std::string rest;
+  reference::CollectMacros(input, sides.reference, rest);
+  std::string expected = ShapeLines(rest);
+  const std::string collection = "window collection" + of;
+  if (auto d = Differs(collection + ": output", sides.session.OutputText(), expected)) {
+    return d;
+  }
+  if (auto d = CompareTables(sides.session.Table(), sides.reference)) {
+    return collection + ": " + *d;
+  }
+  if (auto d = CompareLookups(sides.session.Table(), sides.reference)) {
+    return collection + ": " + *d;
+  }
+  for (const std::string again : {"", ", again"}) {
+    const std::string step = "window expansion" + of + again;
+    std::string referenceText = expected;
+    std::string result;
+    std::vector<std::string> passes;
+    const bool finished = reference::ExpandAllMacros(referenceText, sides.reference, result,
+                                                     kMaxExpandedBytes, passes);
+    ExpansionControl control;
+    control.maxTextBytes = kMaxExpandedBytes;
+    const ExpansionOutcome outcome = sides.session.Expand(control);
+    if (!finished) {
+      if (outcome != ExpansionOutcome::kTooLarge) {
+        return step + ": the reference grew past " + std::to_string(kMaxExpandedBytes) +
+               " bytes, the session did not stop";
+      }
+      // A stop leaves the output box, and the button states, as they were.
+      if (auto d = Differs(step + ": saving available after a stop", sides.session.CanSave(),
+                           !again.empty())) {
+        return d;
+      }
+      return Differs(step + ": output after a stop", sides.session.OutputText(), expected);
+    }
+    if (outcome != ExpansionOutcome::kDone) {
+      return step + ": the session stopped within the bound, the reference did not";
+    }
+    expected = ShapeLines(result);
+    if (auto d = Differs(step + ": output", sides.session.OutputText(), expected)) {
+      return d;
+    }
+    if (auto d = Differs(step + ": saving available", sides.session.CanSave(), true)) {
+      return d;
+    }
+  }
+  return std::nullopt;
+}
+
 // ExpandMacro on its own, for the macro of row 1: the one pass that
 // ExpandAllMacros runs first, through the public routine.
 Difference CompareSinglePass(const std::string& step, const std::string& text, const Sides& sides) {
@@ -307,6 +377,7 @@ Difference CompareSearches(const std::string& text, const std::string& pattern) 
 
 Difference CompareProcessing(const std::vector<std::string>& texts) {
   Sides sides;
+  WindowSides window;
   if (auto d = CompareTables(sides.engine, sides.reference)) {
     return "initial table: " + *d;
   }
@@ -324,19 +395,8 @@ Difference CompareProcessing(const std::vector<std::string>& texts) {
       return d;
     }
 
-    if (auto d = CompareCollection("window collection" + of, ShapeLines(texts[i]), sides, rest)) {
+    if (auto d = CompareWindowRoad(of, texts[i], window)) {
       return d;
-    }
-    const std::string step = "window expansion" + of;
-    if (auto d = CompareExpansion(step, ShapeLines(rest), sides, expanded, finished)) {
-      return d;
-    }
-    // A stopped expansion leaves the output box as it was: nothing new to expand.
-    if (finished) {
-      if (auto d =
-              CompareExpansion(step + ", again", ShapeLines(expanded), sides, expanded, finished)) {
-        return d;
-      }
     }
   }
   return std::nullopt;

@@ -1,0 +1,90 @@
+// The road from a raw text to its expansion as the window walks it with its
+// buttons, without the window: the macro table, the output text and which of
+// the two later steps is available. The window, the batch command and the
+// differential test all drive this one object, so the order of the steps and
+// where the text boxes' line rule applies are written down once.
+//
+// Plain C++ with no toolkit, no threads and no files: the caller reads and
+// writes the bytes, shows the texts and draws the buttons from CanExpand() and
+// CanSave().
+#pragma once
+
+// engine
+#include "expanded_text.h"
+#include "macro_expansion.h"
+#include "macro_table.h"
+
+// std
+#include <string>
+#include <string_view>
+
+namespace makro {
+
+// Whether the texts pass through the text boxes' line rule between the
+// steps, as in the window, or go from step to step exactly as the engine
+// gives them.
+enum class BoxLines { kShaped, kRaw };
+
+// What an expansion that stops (at the size bound, or cancelled) leaves of
+// the output: the window keeps it, a caller that ends on a stop needs no copy.
+enum class OnStop { kKeepOutput, kDropOutput };
+
+class WorkingSession {
+ public:
+  // The state the window opens in: the table's initial rows, no macro in
+  // effect, an empty output, neither expansion nor saving available.
+  explicit WorkingSession(BoxLines lines = BoxLines::kShaped);
+
+  // What the input box holds once it is loaded with `fileBytes`: every line
+  // followed by CR LF (raw: the bytes as they are).
+  //   "a" LF "b" -> "a" CR LF "b" CR LF
+  [[nodiscard]] std::string LoadedInput(std::string fileBytes) const;
+
+  // A load was confirmed: no macro is in effect any more (the rows stay), and
+  // neither expansion nor saving is available. The output stays.
+  void InputLoaded();
+
+  // The input changed (typed, pasted, the skeleton put in front, loaded):
+  // neither expansion nor saving is available. Table and output stay.
+  void InputChanged();
+
+  // "Makró&gyűjtés": collects the definitions of `input` into the table from
+  // row 1 on and makes the rest, as the output box would hold it, the output.
+  // Expansion becomes available; saving keeps its state. `input` is released
+  // before the rest is shaped, so a long text is held about twice at most.
+  void Collect(std::string input);
+
+  // "Makró&szűrés": expands the output with the macros in effect; call it
+  // only while CanExpand(). On kDone the output is the result, as the output
+  // box would hold it, and saving becomes available. On a stop (the size
+  // bound, a cancellation) the states stay, and so does the output unless
+  // `onStop` drops it (it is then empty).
+  [[nodiscard]] ExpansionOutcome Expand(const ExpansionControl& control,
+                                        OnStop onStop = OnStop::kKeepOutput);
+
+  // The output, what "Fájl&ba" saves, as pieces: raw, an expansion's result
+  // stays in the pieces the engine built it in.
+  [[nodiscard]] const ExpandedText& Output() const { return output_; }
+
+  // The output in one string, what the output box shows; the pieces of a raw
+  // expansion are joined for it first.
+  [[nodiscard]] std::string_view OutputText();
+
+  [[nodiscard]] bool CanExpand() const { return canExpand_; }
+  [[nodiscard]] bool CanSave() const { return canSave_; }
+
+  // The macro table, as the grid shows it.
+  [[nodiscard]] const MacroTable& Table() const { return table_; }
+
+ private:
+  // `text` as the output box would hold it, `text` itself when raw.
+  [[nodiscard]] ExpandedText ThroughBox(ExpandedText text) const;
+
+  BoxLines lines_;
+  MacroTable table_;
+  ExpandedText output_;
+  bool canExpand_ = false;
+  bool canSave_ = false;
+};
+
+}  // namespace makro

@@ -1,0 +1,140 @@
+#include "working_session.h"
+
+#include <gtest/gtest.h>
+
+// std
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace makro {
+namespace {
+
+const std::string kSample =
+    "!!DEF!! M1 #P\r\n| aaaa #P\r\n!!ENDDEF!!\r\n.... !!M1!! par !!M1!! p2 \r\n....\r\n";
+
+// The events a window delivers to its session, and the two states after each.
+enum class Event { kCollect, kExpand, kInputChanged, kLoaded };
+
+struct StateCase {
+  const char* name;
+  std::vector<Event> events;
+  bool canExpand;
+  bool canSave;
+};
+
+const StateCase kStateCases[] = {
+    {"at start", {}, false, false},
+    {"collected", {Event::kCollect}, true, false},
+    {"expanded", {Event::kCollect, Event::kExpand}, true, true},
+    {"expanded twice", {Event::kCollect, Event::kExpand, Event::kExpand}, true, true},
+    {"collected again after an expansion keeps saving",
+     {Event::kCollect, Event::kExpand, Event::kCollect},
+     true,
+     true},
+    {"typing after a collection", {Event::kCollect, Event::kInputChanged}, false, false},
+    {"typing after an expansion",
+     {Event::kCollect, Event::kExpand, Event::kInputChanged},
+     false,
+     false},
+    {"a load after an expansion", {Event::kCollect, Event::kExpand, Event::kLoaded}, false, false},
+    {"a change at start", {Event::kInputChanged}, false, false},
+};
+
+TEST(WorkingSession, StatesFollowTheEvents) {
+  for (const StateCase& c : kStateCases) {
+    SCOPED_TRACE(c.name);
+    WorkingSession session;
+    for (const Event event : c.events) {
+      switch (event) {
+        case Event::kCollect:
+          session.Collect(kSample);
+          break;
+        case Event::kExpand:
+          ASSERT_EQ(session.Expand({}), ExpansionOutcome::kDone);
+          break;
+        case Event::kInputChanged:
+          session.InputChanged();
+          break;
+        case Event::kLoaded:
+          session.InputLoaded();
+          break;
+      }
+    }
+    EXPECT_EQ(session.CanExpand(), c.canExpand);
+    EXPECT_EQ(session.CanSave(), c.canSave);
+    // The combination the window must never show.
+    EXPECT_FALSE(session.CanSave() && !session.CanExpand());
+  }
+}
+
+TEST(WorkingSession, SampleRoadGivesTheBytesTheBoxesHold) {
+  WorkingSession session;
+  const std::string input = session.LoadedInput(kSample.substr(0, kSample.size() - 2));
+  EXPECT_EQ(input, kSample);
+  session.Collect(input);
+  EXPECT_EQ(session.OutputText(), ".... !!M1!! par !!M1!! p2 \r\n....\r\n");
+  EXPECT_EQ(session.Table().MacroCount(), 1);
+  EXPECT_EQ(session.Table().Cell(kBodyColumn, 1), "| aaaa #P");
+  ASSERT_EQ(session.Expand({}), ExpansionOutcome::kDone);
+  EXPECT_EQ(session.OutputText(), ".... | aaaa par | aaaa p2 \r\n....\r\n");
+}
+
+// Between the steps the boxes cut the text into lines ended by CR LF; raw
+// sessions hand the engine's results on untouched.
+TEST(WorkingSession, LineRuleAppliesWhereTheBoxesWould) {
+  const std::string input = "!!DEF!! K\r\nb\nc\r\n!!ENDDEF!!\r\nx\n!!K!!";
+  WorkingSession shaped;
+  shaped.Collect(input);
+  EXPECT_EQ(shaped.OutputText(), "x\r\n!!K!!\r\n");
+  ASSERT_EQ(shaped.Expand({}), ExpansionOutcome::kDone);
+  EXPECT_EQ(shaped.OutputText(), "x\r\nb\r\nc\r\n");
+
+  WorkingSession raw(BoxLines::kRaw);
+  EXPECT_EQ(raw.LoadedInput("a\nb"), "a\nb");
+  raw.Collect(input);
+  EXPECT_EQ(raw.OutputText(), "x\n!!K!!");
+  ASSERT_EQ(raw.Expand({}), ExpansionOutcome::kDone);
+  EXPECT_EQ(raw.OutputText(), "x\nb\nc");
+}
+
+TEST(WorkingSession, LoadPutsTheMacrosOutOfEffectAndKeepsTheRows) {
+  WorkingSession session;
+  session.Collect(kSample);
+  session.InputLoaded();
+  EXPECT_EQ(session.Table().MacroCount(), 0);
+  EXPECT_EQ(session.Table().Cell(kNameColumn, 1), "M1");
+  EXPECT_EQ(session.OutputText(), ".... !!M1!! par !!M1!! p2 \r\n....\r\n");
+}
+
+// A stop, at the size bound or by the caller, changes nothing: not the
+// output, not the states.
+TEST(WorkingSession, StoppedExpansionChangesNothing) {
+  const std::string doubling =
+      "!!DEF!! R\r\n!!R!!!!R!!\r\n!!ENDDEF!!\r\n"
+      "!!DEF!! R\r\n!!R!!!!R!!\r\n!!ENDDEF!!\r\n!!R!!";
+  struct StopCase {
+    const char* name;
+    ExpansionControl control;
+    ExpansionOutcome outcome;
+  };
+  const StopCase cases[] = {
+      {"too large", {8, {}, {}}, ExpansionOutcome::kTooLarge},
+      {"cancelled",
+       {SIZE_MAX, [](std::int32_t, std::int32_t) { return false; }, {}},
+       ExpansionOutcome::kCancelled},
+  };
+  for (const StopCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorkingSession session;
+    session.Collect(doubling);
+    const std::string collected(session.OutputText());
+    EXPECT_EQ(session.Expand(c.control), c.outcome);
+    EXPECT_EQ(session.OutputText(), collected);
+    EXPECT_TRUE(session.CanExpand());
+    EXPECT_FALSE(session.CanSave());
+  }
+}
+
+}  // namespace
+}  // namespace makro
