@@ -180,12 +180,25 @@ bool MemoBox::RemoveByKey(const QKeyEvent& event) {
                          (event.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) == 0;
   const bool del = event.matches(QKeySequence::Delete);
   const bool cut = event.matches(QKeySequence::Cut);
+  const bool wordBack = event.matches(QKeySequence::DeleteStartOfWord);
+  const bool wordOn = event.matches(QKeySequence::DeleteEndOfWord);
   QTextCursor cursor = textCursor();
-  if (isReadOnly() || !(backspace || del || (cut && cursor.hasSelection())))
+  if (isReadOnly() || !(backspace || del || wordBack || wordOn || (cut && cursor.hasSelection())))
     return false;
   int from = cursor.selectionStart();
   int to = cursor.selectionEnd();
-  if (!cursor.hasSelection()) {
+  if (!cursor.hasSelection() && (wordBack || wordOn)) {
+    // What Qt removes, but a continuation is no word's end.
+    QTextCursor word = cursor;
+    const auto step = wordOn ? QTextCursor::NextWord : QTextCursor::PreviousWord;
+    bool moved = word.movePosition(step, QTextCursor::KeepAnchor);
+    while (moved && SelectionBytes(word).empty())
+      moved = word.movePosition(step, QTextCursor::KeepAnchor);
+    from = word.selectionStart();
+    to = word.selectionEnd();
+    if (!RemovalNeedsTidying(*document(), from, to))
+      return false;
+  } else if (!cursor.hasSelection()) {
     // One byte, which across a continuation is more than one character.
     const int other = PositionOneByteAway(*document(), from, del);
     from = std::min(from, other);

@@ -58,9 +58,9 @@ class MemoBox : public QPlainTextEdit {
   // Moves or selects one byte where that crosses a continuation, which Qt
   // would take for a character; false when the key is not such a step.
   bool StepOverContinuation(const QKeyEvent& event);
-  // Backspace, Delete and cutting, where removing by bytes differs from
-  // Qt's removing by characters or leaves something to tidy: done here as
-  // one undo step. False when Qt's own handling does the same.
+  // Backspace, Delete, deleting a word and cutting, where removing by bytes
+  // differs from Qt's removing by characters or leaves something to tidy:
+  // done here as one undo step. False when Qt's own handling does the same.
   bool RemoveByKey(const QKeyEvent& event);
   // A typed line break: always CR LF, whatever the format around it.
   void InsertLineBreak();

@@ -159,6 +159,10 @@ class LongLineTest : public QObject {
       QTest::keyClick(w, Qt::Key_Left);
       QTest::keyClicks(w, "X");
     };
+    const Keys wordBack = [](QWidget* w) {
+      QTest::keyClick(w, Qt::Key_Backspace, Qt::ControlModifier);
+    };
+    const Edit removeWordBefore = [](std::string& s) { s.erase(0, kPiece); };
     const Edit removeBefore = [](std::string& s) { s.erase(kPiece - 1, 1); };
     const Edit removeAfter = [](std::string& s) { s.erase(kPiece, 1); };
     // (Built anew rather than by insert, which GCC 12 warns of wrongly.)
@@ -173,6 +177,7 @@ class LongLineTest : public QObject {
       const char* side = after ? ", caret after the mark" : ", caret before the mark";
       QTest::addRow("Backspace%s", side) << after << backspace << removeBefore << true;
       QTest::addRow("Delete%s", side) << after << del << removeAfter << true;
+      QTest::addRow("Ctrl+Backspace%s", side) << after << wordBack << removeWordBefore << true;
       QTest::addRow("typing%s", side) << after << type << insertXy << false;
       QTest::addRow("Enter%s", side) << after << enter << insertLineEnd << true;
       QTest::addRow("Right%s", side) << after << rightThenType << xAfter << false;
