@@ -9,6 +9,7 @@ namespace makro::detail {
 namespace {
 
 constexpr std::uint64_t kKeySpacing = std::uint64_t{1} << 24;
+constexpr std::uint64_t kGone = UINT64_MAX;
 
 // No call pattern holds a separator other than "!", so none reaches across a
 // block that ends with one.
@@ -54,8 +55,7 @@ IndexedText::IndexedText(std::string text, const CallNames& names, std::size_t b
     Offset(block.original.size());
     for (const CallSite& site : block.sites)
       Push(site.name, id);
-    block.key = static_cast<std::uint64_t>(id + 1) * kKeySpacing;
-    block.prev = last;
+    keys_.push_back(static_cast<std::uint64_t>(id + 1) * kKeySpacing);
     if (last >= 0)
       blocks_[static_cast<std::size_t>(last)].next = id;
     else
@@ -96,9 +96,9 @@ PassOutcome IndexedText::Pass(const MacroTable& table, std::int32_t row, const P
   listed.swap(nameBlocks_[pass.name]);
   lastPushed_[pass.name] = -1;
   std::erase_if(listed,
-                [&](std::int32_t b) { return !blocks_[static_cast<std::size_t>(b)].alive; });
+                [&](std::int32_t b) { return keys_[static_cast<std::size_t>(b)] == kGone; });
   const auto inTextOrder = [&](std::int32_t a, std::int32_t b) {
-    return blocks_[static_cast<std::size_t>(a)].key < blocks_[static_cast<std::size_t>(b)].key;
+    return keys_[static_cast<std::size_t>(a)] < keys_[static_cast<std::size_t>(b)];
   };
   if (!std::is_sorted(listed.begin(), listed.end(), inTextOrder))
     std::sort(listed.begin(), listed.end(), inTextOrder);
@@ -110,7 +110,7 @@ PassOutcome IndexedText::Pass(const MacroTable& table, std::int32_t row, const P
     const Block& block = blocks_[static_cast<std::size_t>(b)];
     // A block may have been taken into an earlier one of this pass, or have
     // lost its calls to another pass since it was listed.
-    if (!block.alive)
+    if (keys_[static_cast<std::size_t>(b)] == kGone)
       continue;
     const auto call = std::find_if(block.sites.begin(), block.sites.end(),
                                    [&](const CallSite& s) { return s.name == pass.name; });
@@ -146,9 +146,7 @@ bool IndexedText::Absorb(std::int32_t b) {
   for (const CallSite& site : taken.sites)
     sources_.push_back({base + site.offset, site.name});
   blocks_[static_cast<std::size_t>(b)].next = taken.next;
-  if (taken.next >= 0)
-    blocks_[static_cast<std::size_t>(taken.next)].prev = b;
-  taken.alive = false;
+  keys_[static_cast<std::size_t>(next)] = kGone;
   Release(taken);
   return true;
 }
@@ -182,25 +180,28 @@ PassOutcome IndexedText::Rewrite(std::int32_t b, std::size_t firstCall, PassStat
   std::vector<CallSite>& sites = block.sites;
 
   // The block up to its first call stays as it is; the rest is read from the
-  // text before the rewrite and written behind it.
+  // text before the rewrite (`source_`, offsets counted from the first call)
+  // and written behind it.
   const std::size_t start = sites[firstCall].offset;
   if (block.original.data() != nullptr) {
-    source_ = block.original;
-    out.reserve(source_.size() + source_.size() / 8);
-    out.assign(source_.substr(0, start));
+    out.reserve(block.original.size() + block.original.size() / 8);
+    out.assign(block.original.substr(0, start));
+    source_ = block.original.substr(start);
     block.original = {};
     --originalBlocks_;
   } else {
-    sourceCopy_.swap(out);
+    sourceCopy_.assign(out, start);
     source_ = sourceCopy_;
-    out.assign(source_.substr(0, start));
+    out.resize(start);
   }
-  sources_.assign(sites.begin() + static_cast<std::ptrdiff_t>(firstCall), sites.end());
+  sources_.clear();
+  for (std::size_t k = firstCall; k < sites.size(); ++k)
+    sources_.push_back({sites[k].offset - static_cast<std::uint32_t>(start), sites[k].name});
   sites.resize(firstCall);
   const std::size_t ownBytes = source_.size();  // beyond: taken from following blocks
   seams_.clear();
 
-  std::size_t cursor = start;
+  std::size_t cursor = 0;
   std::size_t i = 0;
   for (;;) {
     // The sites up to the next call stay, moved to their place in `out`.
@@ -275,7 +276,7 @@ PassOutcome IndexedText::Rewrite(std::int32_t b, std::size_t firstCall, PassStat
         return PassOutcome::kCancelled;
     }
   }
-  size_ = size_ - source_.size() + out.size();
+  size_ = size_ - start - source_.size() + out.size();
   // Once no block points into the input, it can go.
   if (originalBlocks_ == 0 && storage_.front().capacity() > 0)
     std::string().swap(storage_.front());
@@ -346,11 +347,11 @@ void IndexedText::Cut(std::int32_t b) {
 }
 
 void IndexedText::InsertAfter(std::int32_t block, std::size_t count) {
-  auto keyOf = [&](std::int32_t b) { return blocks_[static_cast<std::size_t>(b)].key; };
   auto gap = [&] {
     const std::int32_t next = blocks_[static_cast<std::size_t>(block)].next;
-    const std::uint64_t low = keyOf(block);
-    const std::uint64_t high = next < 0 ? low + (count + 1) * kKeySpacing : keyOf(next);
+    const std::uint64_t low = keys_[static_cast<std::size_t>(block)];
+    const std::uint64_t high =
+        next < 0 ? low + (count + 1) * kKeySpacing : keys_[static_cast<std::size_t>(next)];
     return high - low;
   };
   if (gap() <= count)
@@ -360,12 +361,9 @@ void IndexedText::InsertAfter(std::int32_t block, std::size_t count) {
   for (std::size_t k = 1; k <= count; ++k) {
     const auto id = static_cast<std::int32_t>(blocks_.size());
     Block& added = blocks_.emplace_back();
+    keys_.push_back(keys_[static_cast<std::size_t>(block)] + step * k);
     Block& before = blocks_[static_cast<std::size_t>(at)];
-    added.key = keyOf(block) + step * k;
-    added.prev = at;
     added.next = before.next;
-    if (before.next >= 0)
-      blocks_[static_cast<std::size_t>(before.next)].prev = id;
     before.next = id;
     at = id;
   }
@@ -374,7 +372,7 @@ void IndexedText::InsertAfter(std::int32_t block, std::size_t count) {
 void IndexedText::Relabel() {
   std::uint64_t key = 0;
   for (std::int32_t b = head_; b >= 0; b = blocks_[static_cast<std::size_t>(b)].next)
-    blocks_[static_cast<std::size_t>(b)].key = key += kKeySpacing;
+    keys_[static_cast<std::size_t>(b)] = key += kKeySpacing;
 }
 
 std::size_t IndexedText::BytesBefore(std::int32_t block) const {

@@ -63,10 +63,7 @@ class IndexedText {
     std::string_view original;
     std::string owned;
     std::vector<CallSite> sites;  // in text order
-    std::uint64_t key = 0;        // blocks in text order have ascending keys
-    std::int32_t prev = -1;
     std::int32_t next = -1;
-    bool alive = true;
 
     [[nodiscard]] std::string_view Bytes() const {
       return original.data() != nullptr ? original : std::string_view(owned);
@@ -112,6 +109,10 @@ class IndexedText {
   std::deque<std::string> storage_;
   std::size_t originalBlocks_ = 0;
   std::vector<Block> blocks_;
+  // By block: blocks in text order have ascending keys; a block taken into
+  // another has kGone. Apart from the blocks, so that sorting a pass's list
+  // reads little memory.
+  std::vector<std::uint64_t> keys_;
   std::int32_t head_ = -1;
   std::size_t size_ = 0;
   // By name: blocks that may hold its sites, in no order, with repeats and
