@@ -59,6 +59,27 @@ CallNames::CallNames(const MacroTable& table)
     longestName_ = std::max(longestName_, name.size());
   }
   emptyName_ = Find(std::string_view());
+  // The rows grouped by name, each group in row order.
+  rowsStart_.assign(names_.size() + 1, 0);
+  for (std::int32_t row = 1; row <= table.MacroCount(); ++row)
+    ++rowsStart_[rowNames_[static_cast<std::size_t>(row)] + 1];
+  for (std::size_t name = 0; name < names_.size(); ++name)
+    rowsStart_[name + 1] += rowsStart_[name];
+  rowsByName_.resize(static_cast<std::size_t>(table.MacroCount()));
+  std::vector<std::uint32_t> filled(rowsStart_.begin(), rowsStart_.end() - 1);
+  for (std::int32_t row = 1; row <= table.MacroCount(); ++row)
+    rowsByName_[filled[rowNames_[static_cast<std::size_t>(row)]]++] = row;
+}
+
+std::int32_t CallNames::NextRow(std::uint32_t name, std::int32_t row) const {
+  const Name& entry = names_[name];
+  if (entry.lastRow <= row)
+    return 0;
+  if (entry.firstRow > row)
+    return entry.firstRow;
+  const auto first = rowsByName_.begin() + rowsStart_[name];
+  const auto last = rowsByName_.begin() + rowsStart_[name + 1];
+  return *std::upper_bound(first, last, row);
 }
 
 std::uint32_t CallNames::Find(std::string_view word) const {

@@ -44,6 +44,8 @@ class CallNames {
   // A site of a name is worth keeping while a row after the current one
   // names it.
   [[nodiscard]] std::int32_t LastRow(std::uint32_t name) const { return names_[name].lastRow; }
+  // The first row after `row` that names `name`, or 0 when none does.
+  [[nodiscard]] std::int32_t NextRow(std::uint32_t name, std::int32_t row) const;
   // The length of the name's call pattern.
   [[nodiscard]] std::size_t CallLength(std::uint32_t name) const {
     return names_[name].text.size() + 4;
@@ -79,6 +81,10 @@ class CallNames {
 
   std::vector<Name> names_;
   std::vector<std::uint32_t> rowNames_;  // by row; index 0 unused
+  // The rows of each name in ascending order, name after name: those of
+  // name i begin at rowsStart_[i].
+  std::vector<std::int32_t> rowsByName_;
+  std::vector<std::uint32_t> rowsStart_;
   // Open addressing over the ids, kNoName in free slots: every "!!" of a
   // text asks it, so it is kept lean.
   std::vector<std::uint32_t> slots_;

@@ -1,6 +1,7 @@
 #include "indexed_text.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 #include "text_scanning.h"
@@ -10,6 +11,10 @@ namespace {
 
 constexpr std::uint64_t kKeySpacing = std::uint64_t{1} << 24;
 constexpr std::uint64_t kGone = UINT64_MAX;
+// Rewrites that wait on one another while PassAll brings following blocks up
+// to earlier passes; a deeper chain goes pass by pass instead, so that the
+// stack stays small.
+constexpr std::size_t kDeepestRewrites = 256;
 
 // No call pattern holds a separator other than "!", so none reaches across a
 // block that ends with one.
@@ -36,25 +41,25 @@ std::uint32_t Offset(std::size_t offset) {
 
 }  // namespace
 
-IndexedText::IndexedText(std::string text, const CallNames& names, std::size_t blockBytes)
-    : names_(names),
-      blockBytes_(blockBytes),
-      size_(text.size()),
-      nameBlocks_(names.Count()),
-      lastPushed_(names.Count(), -1) {
-  const std::string_view input = storage_.emplace_back(std::move(text));
+IndexedText::IndexedText(std::string text, const MacroTable& table, const CallNames& names,
+                         std::size_t blockBytes)
+    : table_(table), names_(names), blockBytes_(blockBytes), shapes_(names.Count()) {
+  storage_.push_back(std::move(text));
+  CutInput();
+}
+
+void IndexedText::CutInput() {
+  const std::string_view input = storage_.front();
+  blocks_.clear();
+  keys_.clear();
+  head_ = -1;
+  size_ = input.size();
   std::int32_t last = -1;
   for (std::size_t from = 0; from < input.size();) {
     const std::size_t to = PieceEnd(input, from, blockBytes_);
+    Offset(to - from);
     const auto id = static_cast<std::int32_t>(blocks_.size());
-    Block& block = blocks_.emplace_back();
-    block.original = input.substr(from, to - from);
-    foundSites_.clear();
-    names_.Scan(block.original, 0, 0, 0, foundSites_);
-    block.sites.assign(foundSites_.begin(), foundSites_.end());
-    Offset(block.original.size());
-    for (const CallSite& site : block.sites)
-      Push(site.name, id);
+    blocks_.emplace_back().original = input.substr(from, to - from);
     keys_.push_back(static_cast<std::uint64_t>(id + 1) * kKeySpacing);
     if (last >= 0)
       blocks_[static_cast<std::size_t>(last)].next = id;
@@ -66,8 +71,35 @@ IndexedText::IndexedText(std::string text, const CallNames& names, std::size_t b
   originalBlocks_ = blocks_.size();
 }
 
+void IndexedText::IndexAll() {
+  indexed_ = true;
+  nameBlocks_.assign(names_.Count(), {});
+  lastPushed_.assign(names_.Count(), -1);
+  std::vector<CallSite> found;
+  for (std::int32_t b = head_; b >= 0; b = blocks_[static_cast<std::size_t>(b)].next) {
+    Block& block = blocks_[static_cast<std::size_t>(b)];
+    found.clear();
+    names_.Scan(block.Bytes(), 0, 0, 0, found);
+    block.sites.assign(found.begin(), found.end());
+    for (const CallSite& site : block.sites)
+      Push(site.name, b);
+  }
+}
+
+const IndexedText::NameShape& IndexedText::ShapeOf(std::uint32_t name) {
+  std::unique_ptr<NameShape>& shape = shapes_[name];
+  if (!shape) {
+    const std::int32_t first = names_.FirstRow(name);
+    shape = std::make_unique<NameShape>(table_.Cell(kParamsColumn, first),
+                                        table_.Cell(kBodyColumn, first));
+    if (shape->macro.paramNames.empty())
+      names_.Scan(shape->macro.body, 0, 0, 0, shape->bodySites);
+  }
+  return *shape;
+}
+
 void IndexedText::Push(std::uint32_t name, std::int32_t block) {
-  if (lastPushed_[name] == block)
+  if (!indexed_ || lastPushed_[name] == block)
     return;
   nameBlocks_[name].push_back(block);
   lastPushed_[name] = block;
@@ -87,7 +119,9 @@ void IndexedText::Prefetch(const std::vector<std::int32_t>& listed, std::size_t 
   }
 }
 
-PassOutcome IndexedText::Pass(const MacroTable& table, std::int32_t row, const PassBounds& bounds) {
+PassOutcome IndexedText::Pass(std::int32_t row, const PassBounds& bounds) {
+  if (!indexed_)
+    IndexAll();
   PassState pass;
   pass.row = row;
   pass.name = names_.OfRow(row);
@@ -107,21 +141,16 @@ PassOutcome IndexedText::Pass(const MacroTable& table, std::int32_t row, const P
   for (std::size_t k = 0; k < listed.size(); ++k) {
     Prefetch(listed, k);
     const std::int32_t b = listed[k];
-    const Block& block = blocks_[static_cast<std::size_t>(b)];
     // A block may have been taken into an earlier one of this pass, or have
     // lost its calls to another pass since it was listed.
     if (keys_[static_cast<std::size_t>(b)] == kGone)
       continue;
+    const Block& block = blocks_[static_cast<std::size_t>(b)];
     const auto call = std::find_if(block.sites.begin(), block.sites.end(),
                                    [&](const CallSite& s) { return s.name == pass.name; });
     if (call == block.sites.end())
       continue;
-    if (!pass.macro) {
-      const std::int32_t first = names_.FirstRow(pass.name);
-      pass.macro.emplace(table.Cell(kParamsColumn, first), table.Cell(kBodyColumn, first));
-      if (pass.macro->paramNames.empty())
-        names_.Scan(pass.macro->body, 0, row, 0, pass.bodySites);
-    }
+    pass.shape = &ShapeOf(pass.name);
     const auto firstCall = static_cast<std::size_t>(call - block.sites.begin());
     if (const PassOutcome outcome = Rewrite(b, firstCall, pass); outcome != PassOutcome::kExpanded)
       return outcome;
@@ -131,20 +160,109 @@ PassOutcome IndexedText::Pass(const MacroTable& table, std::int32_t row, const P
   return size_ > bounds.maxBytes ? PassOutcome::kTooLarge : PassOutcome::kExpanded;
 }
 
-bool IndexedText::Absorb(std::int32_t b) {
+PassOutcome IndexedText::PassAll(const PassBounds& bounds) {
+  const std::int32_t passCount = table_.MacroCount();
+  const std::size_t inputSize = size_;
+  allAtOnce_ = true;
+  stages_.assign(blocks_.size(), -1);
+  sizeChanges_.assign(static_cast<std::size_t>(passCount) + 1, 0);
+  callCounts_.assign(static_cast<std::size_t>(passCount) + 1, 0);
+  allBounds_ = &bounds;
+  try {
+    for (std::int32_t b = head_; b >= 0; b = blocks_[static_cast<std::size_t>(b)].next)
+      Advance(b, passCount);
+  } catch (const Stop& stop) {
+    if (stop.outcome == PassOutcome::kTooLarge)
+      return PassOutcome::kTooLarge;
+    // Start over from the input, pass by pass, where the bound can be
+    // checked after every pass.
+    allAtOnce_ = false;
+    rewritesUnderWay_ = 0;
+    CutInput();
+    PassOutcome all = PassOutcome::kNoCall;
+    for (std::int32_t row = 1; row <= passCount; ++row) {
+      const PassOutcome outcome = Pass(row, bounds);
+      if (outcome == PassOutcome::kTooLarge)
+        return outcome;
+      if (outcome == PassOutcome::kExpanded)
+        all = outcome;
+    }
+    return all;
+  }
+  // The passes' texts, one after the other: the input, changed by each pass.
+  std::int64_t size = static_cast<std::int64_t>(inputSize);
+  bool called = false;
+  for (std::int32_t row = 1; row <= passCount; ++row) {
+    size += sizeChanges_[static_cast<std::size_t>(row)];
+    if (callCounts_[static_cast<std::size_t>(row)] > 0) {
+      called = true;
+      if (static_cast<std::size_t>(size) > bounds.maxBytes)
+        return PassOutcome::kTooLarge;
+    }
+  }
+  if (originalBlocks_ == 0)
+    std::string().swap(storage_.front());
+  return called ? PassOutcome::kExpanded : PassOutcome::kNoCall;
+}
+
+void IndexedText::Advance(std::int32_t b, std::int32_t target) {
+  if (stages_[static_cast<std::size_t>(b)] < 0) {
+    Block& block = blocks_[static_cast<std::size_t>(b)];
+    names_.Scan(block.Bytes(), 0, 0, 0, block.sites);
+    stages_[static_cast<std::size_t>(b)] = 0;
+  }
+  for (;;) {
+    const Block& block = blocks_[static_cast<std::size_t>(b)];
+    // The block's next pass: the first row after the last one that names
+    // one of its sites.
+    const std::int32_t after = stages_[static_cast<std::size_t>(b)];
+    std::int32_t row = target + 1;
+    for (const CallSite& site : block.sites) {
+      const std::int32_t next = names_.NextRow(site.name, after);
+      if (next != 0 && next < row)
+        row = next;
+    }
+    if (row > target) {
+      stages_[static_cast<std::size_t>(b)] = target;
+      return;
+    }
+    PassState pass;
+    pass.row = row;
+    pass.name = names_.OfRow(row);
+    pass.bounds = allBounds_;
+    pass.shape = &ShapeOf(pass.name);
+    const auto firstCall = static_cast<std::size_t>(
+        std::find_if(block.sites.begin(), block.sites.end(),
+                     [&](const CallSite& s) { return s.name == pass.name; }) -
+        block.sites.begin());
+    stages_[static_cast<std::size_t>(b)] = row;
+    if (Rewrite(b, firstCall, pass) == PassOutcome::kTooLarge)
+      throw Stop{PassOutcome::kTooLarge};
+    sizeChanges_[static_cast<std::size_t>(row)] += pass.sizeChange;
+    callCounts_[static_cast<std::size_t>(row)] += pass.callsDone;
+    // The blocks stand at different passes, so their length together is the
+    // text of no pass: past the bound, only the passes one by one can tell.
+    if (size_ > allBounds_->maxBytes)
+      throw Stop{PassOutcome::kNoCall};
+  }
+}
+
+bool IndexedText::Absorb(std::int32_t b, Workspace& work, const PassState& pass) {
   const std::int32_t next = blocks_[static_cast<std::size_t>(b)].next;
   if (next < 0)
     return false;
+  if (allAtOnce_)
+    Advance(next, pass.row - 1);
   Block& taken = blocks_[static_cast<std::size_t>(next)];
   const std::string_view bytes = taken.Bytes();
-  const std::uint32_t base = Offset(source_.size());
-  Offset(source_.size() + bytes.size());
-  if (source_.data() != sourceCopy_.data())
-    sourceCopy_.assign(source_);
-  sourceCopy_.append(bytes);
-  source_ = sourceCopy_;
+  const std::uint32_t base = Offset(work.source.size());
+  Offset(work.source.size() + bytes.size());
+  if (work.source.data() != work.sourceCopy.data())
+    work.sourceCopy.assign(work.source);
+  work.sourceCopy.append(bytes);
+  work.source = work.sourceCopy;
   for (const CallSite& site : taken.sites)
-    sources_.push_back({base + site.offset, site.name});
+    work.sources.push_back({base + site.offset, site.name});
   blocks_[static_cast<std::size_t>(b)].next = taken.next;
   keys_[static_cast<std::size_t>(next)] = kGone;
   Release(taken);
@@ -160,54 +278,63 @@ void IndexedText::Release(Block& block) {
   std::vector<CallSite>().swap(block.sites);
 }
 
-std::size_t IndexedText::SkipRun(std::int32_t b, std::size_t pos, bool separators) {
+std::size_t IndexedText::SkipRun(std::int32_t b, Workspace& work, const PassState& pass,
+                                 std::size_t pos, bool separators) {
   for (;;) {
-    while (pos < source_.size() && IsSeparator(source_[pos]) == separators)
+    while (pos < work.source.size() && IsSeparator(work.source[pos]) == separators)
       ++pos;
-    if (pos < source_.size() || !Absorb(b))
+    if (pos < work.source.size() || !Absorb(b, work, pass))
       return pos;
   }
 }
 
 PassOutcome IndexedText::Rewrite(std::int32_t b, std::size_t firstCall, PassState& pass) {
-  const MacroShape& macro = *pass.macro;
+  if (allAtOnce_ && rewritesUnderWay_ >= kDeepestRewrites)
+    throw Stop{PassOutcome::kNoCall};
+  if (workspaces_.size() <= rewritesUnderWay_)
+    workspaces_.push_back(std::make_unique<Workspace>());
+  Workspace& work = *workspaces_[rewritesUnderWay_];
+  struct UnderWay {
+    std::size_t& count;
+    explicit UnderWay(std::size_t& c) : count(c) { ++count; }
+    ~UnderWay() { --count; }
+  } underWay(rewritesUnderWay_);
+
+  const MacroShape& macro = pass.shape->macro;
   const std::size_t maxBytes = pass.bounds->maxBytes;
   const std::size_t callLength = names_.CallLength(pass.name);
-  // Taking in a following block only marks that one dead, so the references
-  // hold until the block is cut again at the end.
   Block& block = blocks_[static_cast<std::size_t>(b)];
   std::string& out = block.owned;
   std::vector<CallSite>& sites = block.sites;
 
   // The block up to its first call stays as it is; the rest is read from the
-  // text before the rewrite (`source_`, offsets counted from the first call)
-  // and written behind it.
+  // text before the rewrite and written behind it.
   const std::size_t start = sites[firstCall].offset;
   if (block.original.data() != nullptr) {
     out.reserve(block.original.size() + block.original.size() / 8);
     out.assign(block.original.substr(0, start));
-    source_ = block.original.substr(start);
+    work.source = block.original.substr(start);
     block.original = {};
     --originalBlocks_;
   } else {
-    sourceCopy_.assign(out, start);
-    source_ = sourceCopy_;
+    work.sourceCopy.assign(out, start);
+    work.source = work.sourceCopy;
     out.resize(start);
   }
-  sources_.clear();
+  work.sources.clear();
   for (std::size_t k = firstCall; k < sites.size(); ++k)
-    sources_.push_back({sites[k].offset - static_cast<std::uint32_t>(start), sites[k].name});
+    work.sources.push_back({sites[k].offset - static_cast<std::uint32_t>(start), sites[k].name});
   sites.resize(firstCall);
-  const std::size_t ownBytes = source_.size();  // beyond: taken from following blocks
-  seams_.clear();
+  const std::size_t ownBytes = work.source.size();  // beyond: taken from following blocks
+  work.seams.clear();
 
   std::size_t cursor = 0;
   std::size_t i = 0;
   for (;;) {
     // The sites up to the next call stay, moved to their place in `out`.
     std::size_t call = std::string::npos;
-    for (; i < sources_.size(); ++i) {
-      const CallSite site = sources_[i];
+    for (; i < work.sources.size(); ++i) {
+      const CallSite site = work.sources[i];
       if (site.offset < cursor)
         continue;  // cut out with the arguments of an earlier call
       if (site.name == pass.name) {
@@ -222,49 +349,51 @@ PassOutcome IndexedText::Rewrite(std::int32_t b, std::size_t firstCall, PassStat
       }
     }
     if (call == std::string::npos) {
-      out.append(source_, cursor);
+      out.append(work.source, cursor);
       break;
     }
-    out.append(source_, cursor, call - cursor);
+    out.append(work.source, cursor, call - cursor);
     const std::size_t bodyStart = out.size();
     // Sites that ran into the call pattern are broken; the seam finds what
     // takes their place.
     while (!sites.empty() && sites.back().offset + names_.CallLength(sites.back().name) > bodyStart)
       sites.pop_back();
-    seams_.push_back(bodyStart);
+    work.seams.push_back(bodyStart);
     cursor = call + callLength;
 
-    args_.clear();
+    work.args.clear();
     if (!macro.paramNames.empty()) {
-      argSpans_.clear();
-      cursor = SkipRun(b, cursor, true);
+      work.argSpans.clear();
+      cursor = SkipRun(b, work, pass, cursor, true);
       for (std::size_t k = 0; k < macro.paramNames.size(); ++k) {
         const std::size_t argument = cursor;
-        cursor = SkipRun(b, cursor, false);
-        argSpans_.emplace_back(argument, cursor - argument);
+        cursor = SkipRun(b, work, pass, cursor, false);
+        work.argSpans.emplace_back(argument, cursor - argument);
         if (k + 1 < macro.paramNames.size())
-          cursor = SkipRun(b, cursor, true);
+          cursor = SkipRun(b, work, pass, cursor, true);
       }
-      // Views only now: taking in a following block may move `source_`.
-      for (const auto& [argument, length] : argSpans_)
-        args_.push_back(std::string_view(source_).substr(argument, length));
+      // Views only now: taking in a following block may move the source.
+      for (const auto& [argument, length] : work.argSpans)
+        work.args.push_back(work.source.substr(argument, length));
     }
-    if (args_.empty()) {
+    if (work.args.empty()) {
       out.append(macro.body);
-      for (const CallSite& site : pass.bodySites) {
-        sites.push_back({Offset(bodyStart + site.offset), site.name});
-        Push(site.name, b);
+      for (const CallSite& site : pass.shape->bodySites) {
+        if (names_.LastRow(site.name) > pass.row) {
+          sites.push_back({Offset(bodyStart + site.offset), site.name});
+          Push(site.name, b);
+        }
       }
     } else {
-      if (!SubstituteBody(macro, args_, instance_, scratch_, maxBytes))
+      if (!SubstituteBody(macro, work.args, work.instance, work.scratch, maxBytes))
         return PassOutcome::kTooLarge;
-      out.append(instance_);
+      out.append(work.instance);
       const std::size_t found = sites.size();
-      names_.Scan(instance_, 0, pass.row, Offset(bodyStart), sites);
+      names_.Scan(work.instance, 0, pass.row, Offset(bodyStart), sites);
       for (std::size_t k = found; k < sites.size(); ++k)
         Push(sites[k].name, b);
     }
-    seams_.push_back(out.size());
+    work.seams.push_back(out.size());
 
     ++pass.callsDone;
     if (pass.callsDone % kCallsPerQuestion == 0 && pass.bounds->keepGoing) {
@@ -276,30 +405,33 @@ PassOutcome IndexedText::Rewrite(std::int32_t b, std::size_t firstCall, PassStat
         return PassOutcome::kCancelled;
     }
   }
-  size_ = size_ - start - source_.size() + out.size();
-  // Once no block points into the input, it can go.
-  if (originalBlocks_ == 0 && storage_.front().capacity() > 0)
+  pass.sizeChange =
+      static_cast<std::int64_t>(out.size()) - static_cast<std::int64_t>(start + work.source.size());
+  size_ = static_cast<std::size_t>(static_cast<std::int64_t>(size_) + pass.sizeChange);
+  // Once no block points into the input, it can go, unless a start over may
+  // need it.
+  if (originalBlocks_ == 0 && !allAtOnce_ && storage_.front().capacity() > 0)
     std::string().swap(storage_.front());
 
   // The sites that reach across a seam, in text order with the others.
-  foundSites_.clear();
-  for (std::size_t k = 0; k < seams_.size(); ++k) {
-    if (k == 0 || seams_[k] != seams_[k - 1])
-      names_.ScanAcross(out, seams_[k], pass.row, foundSites_);
+  work.found.clear();
+  for (std::size_t k = 0; k < work.seams.size(); ++k) {
+    if (k == 0 || work.seams[k] != work.seams[k - 1])
+      names_.ScanAcross(out, work.seams[k], pass.row, work.found);
   }
-  if (!foundSites_.empty()) {
+  if (!work.found.empty()) {
     const auto byOffset = [](const CallSite& x, const CallSite& y) { return x.offset < y.offset; };
-    std::sort(foundSites_.begin(), foundSites_.end(), byOffset);
-    merged_.clear();
-    std::merge(sites.begin(), sites.end(), foundSites_.begin(), foundSites_.end(),
-               std::back_inserter(merged_), byOffset);
+    std::sort(work.found.begin(), work.found.end(), byOffset);
+    work.merged.clear();
+    std::merge(sites.begin(), sites.end(), work.found.begin(), work.found.end(),
+               std::back_inserter(work.merged), byOffset);
     // A site that reaches across two seams is found at both.
-    merged_.erase(
-        std::unique(merged_.begin(), merged_.end(),
+    work.merged.erase(
+        std::unique(work.merged.begin(), work.merged.end(),
                     [](const CallSite& x, const CallSite& y) { return x.offset == y.offset; }),
-        merged_.end());
-    sites.swap(merged_);
-    for (const CallSite& site : foundSites_)
+        work.merged.end());
+    sites.swap(work.merged);
+    for (const CallSite& site : work.found)
       Push(site.name, b);
   }
   Cut(b);
@@ -362,6 +494,8 @@ void IndexedText::InsertAfter(std::int32_t block, std::size_t count) {
     const auto id = static_cast<std::int32_t>(blocks_.size());
     Block& added = blocks_.emplace_back();
     keys_.push_back(keys_[static_cast<std::size_t>(block)] + step * k);
+    if (allAtOnce_)
+      stages_.push_back(stages_[static_cast<std::size_t>(block)]);
     Block& before = blocks_[static_cast<std::size_t>(at)];
     added.next = before.next;
     before.next = id;

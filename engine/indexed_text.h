@@ -5,9 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "call_sites.h"
@@ -17,7 +18,7 @@
 
 namespace makro::detail {
 
-// The working text of ExpandAllMacros between its passes.
+// The working text of ExpandAllMacros.
 //
 // The text is cut into blocks of about a kilobyte, each cut right after a
 // separator other than "!". No call pattern holds such a separator, so none
@@ -26,8 +27,15 @@ namespace makro::detail {
 // calls are exactly the sites of its name that the cursor reaches; a block
 // with such a site is rewritten, and the sites that reach across the edges of
 // the bodies put in are found anew there. A call whose arguments run on past
-// its block takes the following blocks into its own. Each name keeps a list
-// of the blocks where it may be called, so that a pass looks at those alone.
+// its block takes the following blocks into its own.
+//
+// The passes can run one after the other over the whole text (Pass), each
+// name keeping a list of the blocks where it may be called, so that a pass
+// looks at those alone. Or every block can go through all its passes before
+// the next one (PassAll), while it is in the cache: a pass changes a block
+// only through the block itself and the blocks its calls take in, so that
+// order gives the same text, with a following block brought up to the pass
+// before it is taken in.
 class IndexedText {
  public:
   // Blocks are cut at about this size: small enough that rewriting one for a
@@ -35,19 +43,25 @@ class IndexedText {
   // of the text's memory.
   static constexpr std::size_t kBlockBytes = 1024;
 
-  // Cuts `text` into blocks of about `blockBytes` and finds the sites of
-  // `names`, which must be Indexable() and outlive this object.
-  IndexedText(std::string text, const CallNames& names, std::size_t blockBytes = kBlockBytes);
+  // Cuts `text` into blocks of about `blockBytes` for the names of `table`,
+  // `names` being made from `table`; both must outlive this object.
+  IndexedText(std::string text, const MacroTable& table, const CallNames& names,
+              std::size_t blockBytes = kBlockBytes);
 
   IndexedText(const IndexedText&) = delete;
   IndexedText& operator=(const IndexedText&) = delete;
 
-  // The pass of row `row` of `table`, which `names` was made from: the same
-  // text as ExpandPass gives for that row's name. Rows must come in
-  // ascending order. After kTooLarge or kCancelled the text is lost. Throws
+  // The pass of row `row`: the same text as ExpandPass gives for that row's
+  // name. Rows must come in ascending order from 1, and PassAll must not have
+  // run. After kTooLarge or kCancelled the text is lost. Throws
   // std::length_error when a block would pass 4 GiB.
-  [[nodiscard]] PassOutcome Pass(const MacroTable& table, std::int32_t row,
-                                 const PassBounds& bounds);
+  [[nodiscard]] PassOutcome Pass(std::int32_t row, const PassBounds& bounds);
+
+  // All passes, rows 1 to MacroCount(), as the only call besides Size(),
+  // Joined() and Take(); `bounds` may bound the text but not ask whether to
+  // go on. kTooLarge exactly when some pass's text, or a body being built,
+  // would pass the bound; otherwise kNoCall when no pass had a call.
+  [[nodiscard]] PassOutcome PassAll(const PassBounds& bounds);
 
   [[nodiscard]] std::size_t Size() const { return size_; }
 
@@ -70,18 +84,54 @@ class IndexedText {
     }
   };
 
-  // What one pass keeps from call to call.
+  // What a pass needs of its name's macro, made at its first call.
+  struct NameShape {
+    NameShape(std::string_view params, std::string_view body) : macro(params, body) {}
+    MacroShape macro;
+    // The sites of the body of a macro without parameters, the same at
+    // every call.
+    std::vector<CallSite> bodySites;
+  };
+
+  // One pass's work on one block.
   struct PassState {
     std::int32_t row = 0;
     std::uint32_t name = 0;
     const PassBounds* bounds = nullptr;
-    std::optional<MacroShape> macro;
-    // The sites of the body of a macro without parameters, the same at
-    // every call.
-    std::vector<CallSite> bodySites;
+    const NameShape* shape = nullptr;
     std::int64_t callsDone = 0;
+    std::int64_t sizeChange = 0;
   };
 
+  // What a rewrite reads and works with. A rewrite may bring a following
+  // block up to an earlier pass, which rewrites that one meanwhile, so there
+  // is one of these for each rewrite under way.
+  struct Workspace {
+    // The block's text from its first call on, before the rewrite, with the
+    // blocks it took in, and the sites in it, offsets counted from the call.
+    std::string_view source;
+    std::string sourceCopy;  // where source points unless it is the input
+    std::vector<CallSite> sources;
+    std::vector<CallSite> found;
+    std::vector<CallSite> merged;
+    std::vector<std::size_t> seams;
+    std::vector<std::pair<std::size_t, std::size_t>> argSpans;
+    std::vector<std::string_view> args;
+    std::string instance;
+    std::string scratch;
+  };
+
+  // Thrown within PassAll to end it: with kTooLarge for good, with kNoCall
+  // to start over from the input pass by pass.
+  struct Stop {
+    PassOutcome outcome;
+  };
+
+  void CutInput();
+  void IndexAll();
+  [[nodiscard]] const NameShape& ShapeOf(std::uint32_t name);
+  // Brings block `b` through every pass up to row `target` (PassAll).
+  void Advance(std::int32_t b, std::int32_t target);
   void Push(std::uint32_t name, std::int32_t block);
   // Asks the memory for what the pass will read of the blocks after
   // listed[k], so that visits to blocks far apart overlap their waits.
@@ -90,48 +140,54 @@ class IndexedText {
   [[nodiscard]] PassOutcome Rewrite(std::int32_t b, std::size_t firstCall, PassState& pass);
   // Takes the block after `b` into the text being read for `b`; false at the
   // end of the text.
-  [[nodiscard]] bool Absorb(std::int32_t b);
+  [[nodiscard]] bool Absorb(std::int32_t b, Workspace& work, const PassState& pass);
   // Frees what a block holds that is no longer needed.
   void Release(Block& block);
   // The end of the run of separators (or of word characters) that begins at
   // `pos` of the text being read for `b`, taking in blocks as needed.
-  [[nodiscard]] std::size_t SkipRun(std::int32_t b, std::size_t pos, bool separators);
+  [[nodiscard]] std::size_t SkipRun(std::int32_t b, Workspace& work, const PassState& pass,
+                                    std::size_t pos, bool separators);
   // Cuts block `b` again where it has grown too large.
   void Cut(std::int32_t b);
   void InsertAfter(std::int32_t block, std::size_t count);
   void Relabel();
   [[nodiscard]] std::size_t BytesBefore(std::int32_t block) const;
 
+  const MacroTable& table_;
   const CallNames& names_;
   const std::size_t blockBytes_;
   // The input in front, where the blocks not yet rewritten point, then
   // nothing until Take() moves the rewritten blocks in.
   std::deque<std::string> storage_;
   std::size_t originalBlocks_ = 0;
-  std::vector<Block> blocks_;
+  // A deque, so that a block stays where it is while a rewrite adds others.
+  std::deque<Block> blocks_;
+  std::int32_t head_ = -1;
+  std::size_t size_ = 0;
   // By block: blocks in text order have ascending keys; a block taken into
   // another has kGone. Apart from the blocks, so that sorting a pass's list
   // reads little memory.
   std::vector<std::uint64_t> keys_;
-  std::int32_t head_ = -1;
-  std::size_t size_ = 0;
-  // By name: blocks that may hold its sites, in no order, with repeats and
-  // blocks that no longer do; sorted out when the name's pass begins.
+  std::vector<std::unique_ptr<NameShape>> shapes_;  // by name
+
+  // Pass by pass: by name, blocks that may hold its sites, in no order,
+  // with repeats and blocks that no longer do; sorted out when the name's
+  // pass begins.
+  bool indexed_ = false;
   std::vector<std::vector<std::int32_t>> nameBlocks_;
   std::vector<std::int32_t> lastPushed_;
 
-  // What Rewrite reads: the block's text before the rewrite, with the
-  // blocks it took in, and the sites in it from the block's first call on.
-  std::string_view source_;
-  std::string sourceCopy_;  // where source_ points unless it is the input
-  std::vector<CallSite> sources_;
-  std::vector<CallSite> foundSites_;
-  std::vector<CallSite> merged_;
-  std::vector<std::size_t> seams_;
-  std::vector<std::pair<std::size_t, std::size_t>> argSpans_;
-  std::vector<std::string_view> args_;
-  std::string instance_;
-  std::string scratch_;
+  // All passes at once: by block, the last pass it went through (-1 before
+  // its sites are found); by row, how much the pass changed the text's
+  // length and how many calls it had.
+  bool allAtOnce_ = false;
+  const PassBounds* allBounds_ = nullptr;
+  std::vector<std::int32_t> stages_;
+  std::vector<std::int64_t> sizeChanges_;
+  std::vector<std::int64_t> callCounts_;
+
+  std::vector<std::unique_ptr<Workspace>> workspaces_;
+  std::size_t rewritesUnderWay_ = 0;
 };
 
 }  // namespace makro::detail

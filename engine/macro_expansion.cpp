@@ -29,19 +29,19 @@ class FlatText {
   std::string output_;
 };
 
+// The passes over a text in blocks, one after the other.
 class IndexedPasses {
  public:
-  IndexedPasses(std::string text, const detail::CallNames& names) : text_(std::move(text), names) {}
+  explicit IndexedPasses(detail::IndexedText& text) : text_(text) {}
 
-  detail::PassOutcome Pass(const MacroTable& table, std::int32_t row,
-                           const detail::PassBounds& bounds) {
-    return text_.Pass(table, row, bounds);
+  detail::PassOutcome Pass(const MacroTable&, std::int32_t row, const detail::PassBounds& bounds) {
+    return text_.Pass(row, bounds);
   }
   [[nodiscard]] std::string Text() const { return text_.Joined(); }
   [[nodiscard]] ExpandedText Take() { return text_.Take(); }
 
  private:
-  detail::IndexedText text_;
+  detail::IndexedText& text_;
 };
 
 // The passes of rows 1 to table.MacroCount() over `passes`, asking and
@@ -94,7 +94,16 @@ ExpansionOutcome ExpandAllMacrosWithin(std::string text, const MacroTable& table
     FlatText passes(std::move(text));
     return RunPasses(passes, table, control, result);
   }
-  IndexedPasses passes(std::move(text), names);
+  detail::IndexedText indexed(std::move(text), table, names);
+  if (!control.keepGoing && !control.afterPass) {
+    // Nobody asks between the passes or looks at them: each block can go
+    // through all its passes at once.
+    if (indexed.PassAll({control.maxTextBytes, {}}) == detail::PassOutcome::kTooLarge)
+      return ExpansionOutcome::kTooLarge;
+    result = indexed.Take();
+    return ExpansionOutcome::kDone;
+  }
+  IndexedPasses passes(indexed);
   return RunPasses(passes, table, control, result);
 }
 

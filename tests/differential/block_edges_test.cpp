@@ -1,7 +1,8 @@
 // The indexed expansion cuts its text into blocks of about a kilobyte, more
 // than most generated cases hold. Cut into blocks of a few bytes, nearly every
 // call, argument and inserted body meets a block edge; every pass must still
-// give the text of the plain pass over the text in one piece.
+// give the text of the plain pass over the text in one piece, and all passes
+// at once the text of the last, or the stop at the bound.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -22,7 +23,8 @@
 namespace makro::differential {
 namespace {
 
-// The first pass whose text or outcome differs, or nothing.
+// The first pass whose text or outcome differs, pass by pass and with all
+// passes at once, or nothing.
 std::optional<std::string> CompareBlocks(const std::string& text, std::size_t blockBytes) {
   MacroTable table;
   std::string rest;
@@ -31,24 +33,39 @@ std::optional<std::string> CompareBlocks(const std::string& text, std::size_t bl
   if (!names.Indexable())
     return std::nullopt;
   const detail::PassBounds bounds{kMaxExpandedBytes, {}};
-  detail::IndexedText indexed(rest, names, blockBytes);
+  detail::IndexedText indexed(rest, table, names, blockBytes);
   std::string flat = rest;
   std::string output;
-  for (std::int32_t row = 1; row <= table.MacroCount(); ++row) {
+  bool called = false;
+  bool tooLarge = false;
+  for (std::int32_t row = 1; row <= table.MacroCount() && !tooLarge; ++row) {
     const std::string pass = "pass " + std::to_string(row) + ": ";
     const detail::PassOutcome expected =
         detail::ExpandPass(flat, table, table.Cell(kNameColumn, row), output, bounds);
-    const detail::PassOutcome outcome = indexed.Pass(table, row, bounds);
+    const detail::PassOutcome outcome = indexed.Pass(row, bounds);
     if (outcome != expected)
       return pass + "outcome " + std::to_string(static_cast<int>(outcome)) + ", expected " +
              std::to_string(static_cast<int>(expected));
-    if (expected == detail::PassOutcome::kTooLarge)
-      return std::nullopt;
-    if (expected == detail::PassOutcome::kExpanded)
+    tooLarge = expected == detail::PassOutcome::kTooLarge;
+    if (expected == detail::PassOutcome::kExpanded) {
+      called = true;
       flat.swap(output);
-    if (indexed.Size() != flat.size() || indexed.Joined() != flat)
+    }
+    if (!tooLarge && (indexed.Size() != flat.size() || indexed.Joined() != flat))
       return pass + "text\n  blocks: " + Escape(indexed.Joined()) + "\n  flat:   " + Escape(flat);
   }
+
+  detail::IndexedText allAtOnce(rest, table, names, blockBytes);
+  const detail::PassOutcome expected = tooLarge ? detail::PassOutcome::kTooLarge
+                                       : called ? detail::PassOutcome::kExpanded
+                                                : detail::PassOutcome::kNoCall;
+  const detail::PassOutcome outcome = allAtOnce.PassAll(bounds);
+  if (outcome != expected)
+    return "all passes at once: outcome " + std::to_string(static_cast<int>(outcome)) +
+           ", expected " + std::to_string(static_cast<int>(expected));
+  if (!tooLarge && allAtOnce.Joined() != flat)
+    return "all passes at once: text\n  blocks: " + Escape(allAtOnce.Joined()) +
+           "\n  flat:   " + Escape(flat);
   return std::nullopt;
 }
 

@@ -153,12 +153,16 @@ Difference CompareExpansion(const std::string& step, const std::string text, con
     return std::nullopt;
   };
 
-  // The bounded form, which alone reports its passes.
-  ExpansionControl control;
-  control.maxTextBytes = kMaxExpandedBytes;
-  control.afterPass = listener;
-  {
-    const std::string form = step + ", bounded";
+  // The bounded form, with the listener (pass by pass) and without it (each
+  // block through all its passes at once).
+  for (const bool listening : {true, false}) {
+    const std::string form = step + (listening ? ", bounded" : ", bounded without a listener");
+    ExpansionControl control;
+    control.maxTextBytes = kMaxExpandedBytes;
+    if (listening) {
+      control.afterPass = listener;
+    }
+    enginePasses.clear();
     ExpandedText bounded(std::string("stale"));
     const ExpansionOutcome outcome = ExpandAllMacrosWithin(text, sides.engine, control, bounded);
     if (!finished) {
@@ -178,8 +182,10 @@ Difference CompareExpansion(const std::string& step, const std::string text, con
         return d;
       }
     }
-    if (auto d = comparePasses(form)) {
-      return d;
+    if (listening) {
+      if (auto d = comparePasses(form)) {
+        return d;
+      }
     }
   }
   if (!finished) {
