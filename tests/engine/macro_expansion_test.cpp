@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "macro_collection.h"
@@ -126,6 +128,23 @@ TEST(ExpandAllMacros, IgnoresRowsOutOfEffect) {
   MacroTable table = Collected(kM1Brackets);
   table.ResetMacroCount();
   EXPECT_EQ(ExpandAll(table, "!!M1!! x"), "!!M1!! x");
+}
+
+TEST(ExpandAllMacros, ExpandsANameThatHoldsASeparator) {
+  // Collection never makes such a name, but a table filled by hand may hold
+  // one: its calls are found all the same.
+  MacroTable table;
+  const std::array<std::array<std::string_view, 3>, 2> rows = {{
+      {"a b", "#P ", "<#P>"},
+      {"M", "", "[!!a b!! y]"},
+  }};
+  for (const auto& [name, params, body] : rows) {
+    const std::int32_t row = table.AddMacroRow();
+    table.SetCell(kNameColumn, row, name);
+    table.SetCell(kParamsColumn, row, params);
+    table.SetCell(kBodyColumn, row, body);
+  }
+  EXPECT_EQ(ExpandAll(table, "!!a b!! x !!M!!"), "<x> [!!a b!! y]");
 }
 
 TEST(ExpandMacro, FindsLongNamesAndParameters) {
