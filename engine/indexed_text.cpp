@@ -255,12 +255,15 @@ bool IndexedText::Absorb(std::int32_t b, Workspace& work, const PassState& pass)
     Advance(next, pass.row - 1);
   Block& taken = blocks_[static_cast<std::size_t>(next)];
   const std::string_view bytes = taken.Bytes();
-  const std::uint32_t base = Offset(work.source.size());
-  Offset(work.source.size() + bytes.size());
-  if (work.source.data() != work.sourceCopy.data())
+  const std::uint32_t base = Offset(work.sitesShift + work.source.size());
+  Offset(base + bytes.size());
+  if (!work.copied) {
     work.sourceCopy.assign(work.source);
+    work.sourceStart = 0;
+    work.copied = true;
+  }
   work.sourceCopy.append(bytes);
-  work.source = work.sourceCopy;
+  work.source = std::string_view(work.sourceCopy).substr(work.sourceStart);
   for (const CallSite& site : taken.sites)
     work.sources.push_back({base + site.offset, site.name});
   blocks_[static_cast<std::size_t>(b)].next = taken.next;
@@ -310,31 +313,62 @@ PassOutcome IndexedText::Rewrite(std::int32_t b, std::size_t firstCall, PassStat
   // The block up to its first call stays as it is; the rest is read from the
   // text before the rewrite and written behind it.
   const std::size_t start = sites[firstCall].offset;
-  if (block.original.data() != nullptr) {
-    out.reserve(block.original.size() + block.original.size() / 8);
+  const std::size_t length = block.Bytes().size();
+  // Room for the rewritten block, so that a long one is not copied again as
+  // it grows: exact for a macro without parameters.
+  std::size_t expected = length + length / 8;
+  std::size_t expectedSites = sites.size();
+  if (macro.paramNames.empty()) {
+    const auto calls = static_cast<std::size_t>(
+        std::count_if(sites.begin() + static_cast<std::ptrdiff_t>(firstCall), sites.end(),
+                      [&](const CallSite& s) { return s.name == pass.name; }));
+    if (macro.body.size() > callLength)
+      expected = length + calls * (macro.body.size() - callLength);
+    expectedSites += calls * pass.shape->bodySites.size();
+  }
+  // A rewrite stops once the block passes the bound: no room beyond it.
+  if (maxBytes < SIZE_MAX - length)
+    expected = std::min(expected, maxBytes + length);
+  work.copied = block.original.data() == nullptr;
+  if (!work.copied) {
+    out.reserve(expected);
     out.assign(block.original.substr(0, start));
     work.source = block.original.substr(start);
     block.original = {};
     --originalBlocks_;
+  } else if (start < length / 2) {
+    // Most of the block is rewritten: it is read where it is and written
+    // anew.
+    work.sourceCopy.swap(out);
+    work.sourceStart = start;
+    out.clear();
+    out.reserve(expected);
+    out.append(work.sourceCopy, 0, start);
   } else {
     work.sourceCopy.assign(out, start);
-    work.source = work.sourceCopy;
+    work.sourceStart = 0;
     out.resize(start);
   }
-  work.sources.clear();
-  for (std::size_t k = firstCall; k < sites.size(); ++k)
-    work.sources.push_back({sites[k].offset - static_cast<std::uint32_t>(start), sites[k].name});
-  sites.resize(firstCall);
+  if (work.copied)
+    work.source = std::string_view(work.sourceCopy).substr(work.sourceStart);
+  // The block's sites are read from where they were; those before the first
+  // call stay.
+  work.sources.swap(sites);
+  sites.clear();
+  sites.reserve(std::min(expectedSites, expected / 4));
+  sites.assign(work.sources.begin(), work.sources.begin() + static_cast<std::ptrdiff_t>(firstCall));
+  work.sourcesStart = firstCall;
+  work.sitesShift = static_cast<std::uint32_t>(start);
   const std::size_t ownBytes = work.source.size();  // beyond: taken from following blocks
   work.seams.clear();
 
   std::size_t cursor = 0;
-  std::size_t i = 0;
+  std::size_t i = work.sourcesStart;
   for (;;) {
     // The sites up to the next call stay, moved to their place in `out`.
     std::size_t call = std::string::npos;
     for (; i < work.sources.size(); ++i) {
-      const CallSite site = work.sources[i];
+      const CallSite site{work.sources[i].offset - work.sitesShift, work.sources[i].name};
       if (site.offset < cursor)
         continue;  // cut out with the arguments of an earlier call
       if (site.name == pass.name) {
@@ -394,6 +428,10 @@ PassOutcome IndexedText::Rewrite(std::int32_t b, std::size_t firstCall, PassStat
         Push(sites[k].name, b);
     }
     work.seams.push_back(out.size());
+    // The blocks this pass has rewritten are part of its text: past the
+    // bound, the pass would stop here.
+    if (pass.written + out.size() > maxBytes)
+      return PassOutcome::kTooLarge;
 
     ++pass.callsDone;
     if (pass.callsDone % kCallsPerQuestion == 0 && pass.bounds->keepGoing) {
@@ -405,9 +443,19 @@ PassOutcome IndexedText::Rewrite(std::int32_t b, std::size_t firstCall, PassStat
         return PassOutcome::kCancelled;
     }
   }
+  if (!allAtOnce_)
+    pass.written += out.size();
   pass.sizeChange =
       static_cast<std::int64_t>(out.size()) - static_cast<std::int64_t>(start + work.source.size());
   size_ = static_cast<std::size_t>(static_cast<std::int64_t>(size_) + pass.sizeChange);
+  // Working space grown for a long block is not kept for the short ones.
+  constexpr std::size_t kKeptScratch = std::size_t{1} << 20;
+  if (work.sourceCopy.capacity() > kKeptScratch)
+    std::string().swap(work.sourceCopy);
+  if (work.sources.capacity() * sizeof(CallSite) > kKeptScratch)
+    std::vector<CallSite>().swap(work.sources);
+  if (out.capacity() - out.size() > kKeptScratch)
+    out.shrink_to_fit();
   // Once no block points into the input, it can go, unless a start over may
   // need it.
   if (originalBlocks_ == 0 && !allAtOnce_ && storage_.front().capacity() > 0)

@@ -101,6 +101,8 @@ class IndexedText {
     const NameShape* shape = nullptr;
     std::int64_t callsDone = 0;
     std::int64_t sizeChange = 0;
+    // Pass by pass, the length of the blocks the pass has rewritten.
+    std::size_t written = 0;
   };
 
   // What a rewrite reads and works with. A rewrite may bring a following
@@ -108,10 +110,16 @@ class IndexedText {
   // is one of these for each rewrite under way.
   struct Workspace {
     // The block's text from its first call on, before the rewrite, with the
-    // blocks it took in, and the sites in it, offsets counted from the call.
+    // blocks it took in: in the input, or in sourceCopy from sourceStart on.
     std::string_view source;
-    std::string sourceCopy;  // where source points unless it is the input
+    bool copied = false;
+    std::string sourceCopy;
+    std::size_t sourceStart = 0;
+    // The sites of that text from sourcesStart on, their offsets less
+    // sitesShift counted from the first call.
     std::vector<CallSite> sources;
+    std::size_t sourcesStart = 0;
+    std::uint32_t sitesShift = 0;
     std::vector<CallSite> found;
     std::vector<CallSite> merged;
     std::vector<std::size_t> seams;
