@@ -208,7 +208,9 @@ PassOutcome IndexedText::PassAll(const PassBounds& bounds) {
 void IndexedText::Advance(std::int32_t b, std::int32_t target) {
   if (stages_[static_cast<std::size_t>(b)] < 0) {
     Block& block = blocks_[static_cast<std::size_t>(b)];
-    names_.Scan(block.Bytes(), 0, 0, 0, block.sites);
+    scanned_.clear();
+    names_.Scan(block.Bytes(), 0, 0, 0, scanned_);
+    block.sites.assign(scanned_.begin(), scanned_.end());
     stages_[static_cast<std::size_t>(b)] = 0;
   }
   for (;;) {
@@ -217,7 +219,11 @@ void IndexedText::Advance(std::int32_t b, std::int32_t target) {
     // one of its sites.
     const std::int32_t after = stages_[static_cast<std::size_t>(b)];
     std::int32_t row = target + 1;
+    std::uint32_t lastName = CallNames::kNoName;
     for (const CallSite& site : block.sites) {
+      if (site.name == lastName)
+        continue;  // names come in runs: a long block often calls one alone
+      lastName = site.name;
       const std::int32_t next = names_.NextRow(site.name, after);
       if (next != 0 && next < row)
         row = next;

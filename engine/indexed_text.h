@@ -193,6 +193,7 @@ class IndexedText {
   std::vector<std::int32_t> stages_;
   std::vector<std::int64_t> sizeChanges_;
   std::vector<std::int64_t> callCounts_;
+  std::vector<CallSite> scanned_;
 
   std::vector<std::unique_ptr<Workspace>> workspaces_;
   std::size_t rewritesUnderWay_ = 0;
