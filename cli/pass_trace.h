@@ -8,7 +8,7 @@
 
 namespace makro::cli {
 
-// A pass listener for ExpandAllMacros that writes, per pass, the line
+// A pass listener for ExpandAllMacrosWithin that writes, per pass, the line
 // "pass N: NAME" (the name's bytes as they are) and then the pass's text as
 // it is, with one LF added when the text is not empty and does not end with
 // one, so that every "pass" line starts a line of its own.

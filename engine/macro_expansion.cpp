@@ -7,8 +7,7 @@
 namespace makro {
 namespace {
 
-// The passes over a text in one piece, for a table whose names the call
-// sites cannot index.
+// The passes over a text in one piece.
 class FlatText {
  public:
   explicit FlatText(std::string text) : text_(std::move(text)) {}
@@ -90,7 +89,9 @@ ExpansionOutcome ExpandAllMacrosWithin(std::string text, const MacroTable& table
     return ExpansionOutcome::kDone;
   }
   const detail::CallNames names(table);
-  if (!names.Indexable()) {
+  // With one name every pass looks for the same calls, and an index of them
+  // buys nothing over a search of the text in one piece.
+  if (!names.Indexable() || names.Count() == 1) {
     FlatText passes(std::move(text));
     return RunPasses(passes, table, control, result);
   }
