@@ -47,7 +47,10 @@ int Reply(const QString& text) {
       WriteToStream(STDOUT_FILENO, std::string_view(bytes.constData(), bytes.size())));
 }
 
-int Run(const Options& options) {
+// The run's work: the input read and taken through the window's steps, each
+// pass traced when asked. Returns kExitSuccess with `result` filled, or the
+// exit status of a failure whose message is out.
+int Work(const Options& options, PipelineResult& result) {
   std::string input;
   QString error;
   if (!ReadWholeInput(options.inputPath, input, error))
@@ -60,7 +63,7 @@ int Run(const Options& options) {
       trace(pass, name, text);
     };
   }
-  const PipelineResult result =
+  result =
       RunPipeline(std::move(input), PipelineSteps{options.collectOnly, options.raw}, afterPass);
   if (const ByteFileError traced = trace.Status(); traced.Failed()) {
     // Standard error is what failed: no message can get out.
@@ -72,7 +75,24 @@ int Run(const Options& options) {
              .arg(kMaxExpandedTextBytes >> 20));
     return kExitTooLarge;
   }
+  return kExitSuccess;
+}
 
+// Writes the text to standard output, as the pieces it is in.
+int WriteStandardOutput(const ExpandedText& text) {
+  ByteFileError failure;
+  (void)WriteInChunks(text, [&failure](std::string_view chunk) {
+    failure = WriteToStream(STDOUT_FILENO, chunk);
+    return !failure.Failed();
+  });
+  return AfterStandardOutput(failure);
+}
+
+// Writes the run's results: the table when asked, and the text to its file
+// or to standard output. Files that are replaced take their new content
+// together at the end, so a failure leaves the old ones whole.
+int WriteResults(const Options& options, const PipelineResult& result) {
+  QString error;
   std::unique_ptr<OutputFile> table;
   if (!options.tablePath.isEmpty()) {
     table = std::make_unique<OutputFile>(options.tablePath, QStringLiteral("a táblafájl"));
@@ -81,18 +101,13 @@ int Run(const Options& options) {
   }
   std::unique_ptr<OutputFile> output;
   if (options.outputPath.isEmpty()) {
-    ByteFileError failure;
-    (void)WriteInChunks(result.session.Output(), [&failure](std::string_view chunk) {
-      failure = WriteToStream(STDOUT_FILENO, chunk);
-      return !failure.Failed();
-    });
-    if (const int status = AfterStandardOutput(failure); status != kExitSuccess)
+    if (const int status = WriteStandardOutput(result.session.Output()); status != kExitSuccess)
       return status;
   } else {
     output = std::make_unique<OutputFile>(options.outputPath, QStringLiteral("a kimeneti fájl"));
-    if (!output->Open(error) || !WriteInChunks(result.session.Output(), [&](std::string_view chunk) {
-          return output->Append(chunk, error);
-        }))
+    if (!output->Open(error) ||
+        !WriteInChunks(result.session.Output(),
+                       [&](std::string_view chunk) { return output->Append(chunk, error); }))
       return Fail(error);
   }
   if (table && !table->Commit(error))
@@ -100,6 +115,13 @@ int Run(const Options& options) {
   if (output && !output->Commit(error))
     return Fail(error);
   return kExitSuccess;
+}
+
+int Run(const Options& options) {
+  PipelineResult result;
+  if (const int status = Work(options, result); status != kExitSuccess)
+    return status;
+  return WriteResults(options, result);
 }
 
 int RunCommandLine(const QStringList& arguments) {
