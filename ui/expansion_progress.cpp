@@ -11,7 +11,7 @@ QString ExpansionLabel(std::int32_t passesDone, std::int32_t passCount) {
 
 }  // namespace
 
-ExpansionProgress::ExpansionProgress(QWidget* window, std::chrono::milliseconds delay)
-    : WorkProgress(window, ExpansionLabel, true, delay) {}
+ExpansionProgress::ExpansionProgress(QWidget* window)
+    : WorkProgress(window, ExpansionLabel, true) {}
 
 }  // namespace makro

@@ -11,7 +11,7 @@ class ExpansionProgress : public WorkProgress {
  public:
   // "A makrók kifejtése folyik." and "Kész menetek: <passesDone> /
   // <passCount>" as KeepGoing(passesDone, passCount) is asked.
-  explicit ExpansionProgress(QWidget* window, std::chrono::milliseconds delay = kProgressDelay);
+  explicit ExpansionProgress(QWidget* window);
 };
 
 }  // namespace makro

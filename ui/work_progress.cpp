@@ -34,9 +34,8 @@ class KeepShown : public QObject {
 
 }  // namespace
 
-WorkProgress::WorkProgress(QWidget* window, Label label, bool cancellable,
-                           std::chrono::milliseconds delay)
-    : window_(window), label_(label), cancellable_(cancellable), delay_(delay) {
+WorkProgress::WorkProgress(QWidget* window, Label label, bool cancellable)
+    : window_(window), label_(label), cancellable_(cancellable) {
   sinceStart_.start();
 }
 
@@ -47,7 +46,7 @@ WorkProgress::~WorkProgress() {
 
 bool WorkProgress::KeepGoing(std::int32_t done, std::int32_t total) {
   if (dialog_ == nullptr) {
-    if (sinceStart_.elapsed() < delay_.count())
+    if (sinceStart_.elapsed() < kProgressDelay.count())
       return true;
     Show();
   } else if (dialog_->wasCanceled()) {

@@ -25,16 +25,15 @@ class WorkProgress {
   // The dialog's text for `done` of `total`.
   using Label = QString (*)(std::int32_t done, std::int32_t total);
 
-  // Starts the clock for `delay`; shows nothing yet. `window` must outlive
-  // this object. Without `cancellable` the dialog has no "Mégse" button and
-  // Esc or its close box do nothing.
-  WorkProgress(QWidget* window, Label label, bool cancellable,
-               std::chrono::milliseconds delay = kProgressDelay);
+  // Starts the clock for kProgressDelay; shows nothing yet. `window` must
+  // outlive this object. Without `cancellable` the dialog has no "Mégse"
+  // button and Esc or its close box do nothing.
+  WorkProgress(QWidget* window, Label label, bool cancellable);
   ~WorkProgress();
   WorkProgress(const WorkProgress&) = delete;
   WorkProgress& operator=(const WorkProgress&) = delete;
 
-  // Whether to go on. Before `delay` has passed: true, and nothing else
+  // Whether to go on. Before kProgressDelay has passed: true, and nothing else
   // happens. Afterwards the dialog is shown over `window` (window-modal, so
   // no click reaches the window meanwhile, with the busy cursor that still
   // lets the user press its button) with label(done, total); now and then
@@ -48,7 +47,6 @@ class WorkProgress {
   QWidget* window_;
   Label label_;
   bool cancellable_;
-  std::chrono::milliseconds delay_;
   QElapsedTimer sinceStart_;
   QElapsedTimer sinceEvents_;
   std::unique_ptr<QProgressDialog> dialog_;
