@@ -4,7 +4,9 @@
 // the model offers them as header data (horizontal section c is cell (c + 1,
 // 0), vertical section r is cell (0, r + 1)) and rows 1 up, columns 1 to 4 as
 // its items, so a view with both headers shows every cell of the table and
-// nothing else. Cells are shown whole, line breaks included; none is editable.
+// nothing else. Each cell offers its whole text, line breaks included; the
+// grid's rows keep their height, so of a body of several lines only the lines
+// that fit show. None is editable.
 #pragma once
 
 // engine
