@@ -3,6 +3,9 @@
 // ui
 #include "message_box.h"
 
+// engine
+#include "macro_table.h"
+
 // Qt
 #include <QMessageBox>
 #include <QPushButton>
@@ -23,6 +26,8 @@ QString ErrorMessage(const std::exception_ptr& error) {
     std::rethrow_exception(error);
   } catch (const std::bad_alloc&) {
     return QStringLiteral("Nincs elég memória a művelethez.");
+  } catch (const MacroRowTooLong&) {
+    return QStringLiteral("A makrótábla egy sora elérné a 4 GiB-ot.");
   } catch (const std::exception& e) {
     return QString::fromUtf8(e.what());
   } catch (...) {

@@ -5,6 +5,11 @@
 #include "macro_collection.h"
 #include "table_rows.h"
 
+#include <cstdint>
+
+// POSIX
+#include <sys/mman.h>
+
 namespace makro {
 namespace {
 
@@ -86,6 +91,25 @@ TEST(MacroTable, FirstDefinitionDiscardsTheInitialRows) {
   EXPECT_EQ(table.Cell(kNumberColumn, 10), "10");
   EXPECT_EQ(table.Cell(kNumberColumn, 11), "11");
   EXPECT_EQ(table.Cell(kNameColumn, 11), "M10");
+}
+
+// A row's cells share one string with 32-bit ends, so a text that would make
+// a row reach 4 GiB is refused before anything is copied. The text is address
+// space that is reserved but never touched: the test needs no 4 GiB of memory.
+TEST(MacroTable, RefusesARowOf4GiB) {
+  constexpr std::size_t kSize = UINT32_MAX;
+  void* pages =
+      ::mmap(nullptr, kSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (pages == MAP_FAILED)
+    GTEST_SKIP() << "no address space for 4 GiB";
+  MacroTable table;
+  std::string rest;
+  CollectMacros("!!DEF!! M a\r\nbody\r\n!!ENDDEF!!\r\n", table, rest);
+  EXPECT_THROW(
+      table.SetCell(kBodyColumn, 1, std::string_view(static_cast<const char*>(pages), kSize)),
+      MacroRowTooLong);
+  EXPECT_EQ(RowsFrom(table, 1), (std::vector<RowCells>{{"1", "M", "1", "a ", "body"}}));
+  ::munmap(pages, kSize);
 }
 
 }  // namespace
