@@ -21,6 +21,7 @@
 #include <QTimer>
 
 // std
+#include <functional>
 #include <map>
 #include <string>
 
@@ -60,6 +61,7 @@ class WindowTest : public QObject {
   void init() {
     QVERIFY(files_.isValid());
     WriteBytes(files_.filePath(QStringLiteral("in.be")), "!!DEF!! N\r\nn\r\n!!ENDDEF!!\r\nx\r\n");
+    WriteBytes(files_.filePath(QStringLiteral("empty.be")), "");
     window_ = OpenWindow();
   }
   void cleanup() { window_.reset(); }
@@ -521,51 +523,69 @@ class WindowTest : public QObject {
     return rows;
   }
 
-  void Perform(const QString& event) {
+  // An event of buttonsFollowTheStateMachine: whether it must show a message
+  // box or an error report, and what it does (recording that box in the one
+  // it is given).
+  enum class Shows { kNothing, kBox };
+  using Action = std::function<void(SeenBox&)>;
+  struct Event {
+    Shows shows;
+    Action perform;
+  };
+
+  std::map<QString, Event> Events() {
     TfmMakroFeld& w = *window_;
-    SeenBox box;
-    if (event == QLatin1String("collect")) {
-      Click(w.btFeldolg1);
-    } else if (event == QLatin1String("expand")) {
-      Click(w.btFeldolg2);
-    } else if (event == QLatin1String("type")) {
-      QTest::keyClicks(w.mmBe, QStringLiteral("x"));
-    } else if (event == QLatin1String("skeleton")) {
-      Click(w.btMakroSema);
-    } else if (event == QLatin1String("load")) {
-      AcceptNextFileDialog(files_.filePath(QStringLiteral("in.be")));
-      Click(w.btBe);
-    } else if (event == QLatin1String("load empty")) {
-      WriteBytes(files_.filePath(QStringLiteral("empty.be")), "");
-      AcceptNextFileDialog(files_.filePath(QStringLiteral("empty.be")));
-      Click(w.btBe);
+    const auto click = [](QWidget* button) -> Action {
+      return [button](SeenBox&) { Click(button); };
+    };
+    // The file dialog that `button` opens, confirmed with `name` in files_,
+    // cancelled, or confirmed with a name that cannot be used.
+    const auto confirm = [this](QWidget* button, const char* name) -> Action {
+      return [button, path = files_.filePath(QString::fromLatin1(name))](SeenBox&) {
+        AcceptNextFileDialog(path);
+        Click(button);
+      };
+    };
+    const auto cancel = [](QWidget* button) -> Action {
+      return [button](SeenBox& box) {
+        CancelNextFileDialog();
+        CloseNextMessage(box);
+        Click(button);
+      };
+    };
+    const auto fail = [this](QWidget* button, const char* name) -> Action {
+      return [button, path = files_.filePath(QString::fromLatin1(name))](SeenBox& box) {
+        AcceptNextFileDialog(path);
+        GoOnFromNextReport(box);
+        Click(button);
+      };
+    };
+    const auto loadEmpty = [&w, load = confirm(w.btBe, "empty.be")](SeenBox& box) {
+      load(box);
       QCOMPARE(w.mmBe->Text(), std::string());
-    } else if (event == QLatin1String("load cancelled")) {
-      CancelNextFileDialog();
-      CloseNextMessage(box);
-      Click(w.btBe);
-    } else if (event == QLatin1String("load missing")) {
-      AcceptNextFileDialog(files_.filePath(QStringLiteral("missing.be")));
-      GoOnFromNextReport(box);
-      Click(w.btBe);
-    } else if (event == QLatin1String("save")) {
-      AcceptNextFileDialog(files_.filePath(QStringLiteral("out.ki")));
-      Click(w.btKi);
-    } else if (event == QLatin1String("save cancelled")) {
-      CancelNextFileDialog();
-      CloseNextMessage(box);
-      Click(w.btKi);
-    } else if (event == QLatin1String("save nowhere")) {
-      AcceptNextFileDialog(files_.filePath(QStringLiteral("nowhere/out.ki")));
-      GoOnFromNextReport(box);
-      Click(w.btKi);
-    } else {
-      QFAIL(qPrintable(QStringLiteral("unknown event ") + event));
-    }
-    const bool needsBox = event.endsWith(QLatin1String("cancelled")) ||
-                          event.endsWith(QLatin1String("missing")) ||
-                          event.endsWith(QLatin1String("nowhere"));
-    QVERIFY2(box.seen == needsBox, qPrintable(event));
+    };
+    return {
+        {"collect", {Shows::kNothing, click(w.btFeldolg1)}},
+        {"expand", {Shows::kNothing, click(w.btFeldolg2)}},
+        {"type", {Shows::kNothing, [&w](SeenBox&) { QTest::keyClicks(w.mmBe, "x"); }}},
+        {"skeleton", {Shows::kNothing, click(w.btMakroSema)}},
+        {"load", {Shows::kNothing, confirm(w.btBe, "in.be")}},
+        {"load empty", {Shows::kNothing, loadEmpty}},
+        {"load cancelled", {Shows::kBox, cancel(w.btBe)}},
+        {"load missing", {Shows::kBox, fail(w.btBe, "missing.be")}},
+        {"save", {Shows::kNothing, confirm(w.btKi, "out.ki")}},
+        {"save cancelled", {Shows::kBox, cancel(w.btKi)}},
+        {"save nowhere", {Shows::kBox, fail(w.btKi, "nowhere/out.ki")}},
+    };
+  }
+
+  void Perform(const QString& name) {
+    const std::map<QString, Event> events = Events();
+    const auto event = events.find(name);
+    QVERIFY2(event != events.end(), qPrintable(QStringLiteral("unknown event ") + name));
+    SeenBox box;
+    event->second.perform(box);
+    QVERIFY2(box.seen == (event->second.shows == Shows::kBox), qPrintable(name));
   }
 
   QTemporaryDir files_;
