@@ -523,9 +523,9 @@ class WindowTest : public QObject {
     return rows;
   }
 
-  // An event of buttonsFollowTheStateMachine: whether it must show a message
-  // box or an error report, and what it does (recording that box in the one
-  // it is given).
+  // An event that test rows name to reach a state: whether it must show a
+  // message box or an error report, and what it does (recording that box in
+  // the one it is given).
   enum class Shows { kNothing, kBox };
   using Action = std::function<void(SeenBox&)>;
   struct Event {
