@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <iterator>
-#include <stdexcept>
 
+#include "length_limit_error.h"
 #include "text_scanning.h"
 
 namespace makro::detail {
@@ -35,7 +35,7 @@ std::size_t PieceEnd(std::string_view text, std::size_t from, std::size_t least)
 
 std::uint32_t Offset(std::size_t offset) {
   if (offset > UINT32_MAX)
-    throw std::length_error("A kifejtett szöveg egy darabja elérné a 4 GiB-ot.");
+    throw LengthLimitError(LengthLimit::kExpandedTextBlock);
   return static_cast<std::uint32_t>(offset);
 }
 

@@ -54,7 +54,7 @@ class IndexedText {
   // The pass of row `row`: the same text as ExpandPass gives for that row's
   // name. Rows must come in ascending order from 1, and PassAll must not have
   // run. After kTooLarge or kCancelled the text is lost. Throws
-  // std::length_error when a block would pass 4 GiB.
+  // LengthLimitError (kExpandedTextBlock) when a block would pass 4 GiB.
   [[nodiscard]] PassOutcome Pass(std::int32_t row, const PassBounds& bounds);
 
   // All passes, rows 1 to MacroCount(), as the only call besides Size(),

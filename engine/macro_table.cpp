@@ -2,8 +2,6 @@
 
 namespace makro {
 
-MacroRowTooLong::MacroRowTooLong() : std::length_error("a macro table row would reach 4 GiB") {}
-
 MacroTable::Row MacroTable::MakeRow(const std::array<std::string_view, kMacroColumnCount>& cells) {
   Row row;
   for (std::size_t column = 0; column < cells.size(); ++column) {
@@ -41,7 +39,7 @@ void MacroTable::SetCell(int column, std::int32_t row, std::string_view text) {
   const std::string_view old = Cell(column, row);
   const std::size_t begin = static_cast<std::size_t>(old.data() - cells.cells.data());
   if (cells.cells.size() - old.size() + text.size() > UINT32_MAX)
-    throw MacroRowTooLong();
+    throw LengthLimitError(LengthLimit::kMacroTableRow);
   cells.cells.replace(begin, old.size(), text);
   for (std::size_t i = static_cast<std::size_t>(column); i < cells.ends.size(); ++i)
     cells.ends[i] = static_cast<std::uint32_t>(cells.ends[i] - old.size() + text.size());

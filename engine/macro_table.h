@@ -9,9 +9,10 @@
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "length_limit_error.h"
 
 namespace makro {
 
@@ -25,14 +26,6 @@ enum MacroColumn : int {
   kBodyColumn = 4,
 };
 inline constexpr int kMacroColumnCount = 5;
-
-// Thrown when a row's cells would together hold 4 GiB or more. It is a
-// std::length_error, like a text too long to hold at all; its what() is for
-// developers, and each front end words it for its own users.
-class MacroRowTooLong : public std::length_error {
- public:
-  MacroRowTooLong();
-};
 
 class MacroTable {
  public:
@@ -53,7 +46,8 @@ class MacroTable {
   [[nodiscard]] std::string_view Cell(int column, std::int32_t row) const;
 
   // Writes `text` into a cell. A row's cells may hold up to 4 GiB - 1 bytes
-  // together; a longer text throws MacroRowTooLong and changes nothing.
+  // together; a longer text throws LengthLimitError (kMacroTableRow) and
+  // changes nothing.
   void SetCell(int column, std::int32_t row, std::string_view text);
 
   // The number of macros in effect: rows 1 to MacroCount().

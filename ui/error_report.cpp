@@ -4,7 +4,7 @@
 #include "message_box.h"
 
 // engine
-#include "macro_table.h"
+#include "length_limit_error.h"
 
 // Qt
 #include <QMessageBox>
@@ -26,8 +26,10 @@ QString ErrorMessage(const std::exception_ptr& error) {
     std::rethrow_exception(error);
   } catch (const std::bad_alloc&) {
     return QStringLiteral("Nincs elég memória a művelethez.");
-  } catch (const MacroRowTooLong&) {
-    return QStringLiteral("A makrótábla egy sora elérné a 4 GiB-ot.");
+  } catch (const LengthLimitError& e) {
+    return e.Limit() == LengthLimit::kMacroTableRow
+               ? QStringLiteral("A makrótábla egy sora elérné a 4 GiB-ot.")
+               : QStringLiteral("A kifejtett szöveg egy darabja elérné a 4 GiB-ot.");
   } catch (const std::exception& e) {
     return QString::fromUtf8(e.what());
   } catch (...) {

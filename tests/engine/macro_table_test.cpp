@@ -105,9 +105,12 @@ TEST(MacroTable, RefusesARowOf4GiB) {
   MacroTable table;
   std::string rest;
   CollectMacros("!!DEF!! M a\r\nbody\r\n!!ENDDEF!!\r\n", table, rest);
-  EXPECT_THROW(
-      table.SetCell(kBodyColumn, 1, std::string_view(static_cast<const char*>(pages), kSize)),
-      MacroRowTooLong);
+  try {
+    table.SetCell(kBodyColumn, 1, std::string_view(static_cast<const char*>(pages), kSize));
+    ADD_FAILURE() << "no error";
+  } catch (const LengthLimitError& e) {
+    EXPECT_EQ(e.Limit(), LengthLimit::kMacroTableRow);
+  }
   EXPECT_EQ(RowsFrom(table, 1), (std::vector<RowCells>{{"1", "M", "1", "a ", "body"}}));
   ::munmap(pages, kSize);
 }

@@ -7,7 +7,7 @@
 #include "window_driver.h"
 
 // engine
-#include "macro_table.h"
+#include "length_limit_error.h"
 
 // std
 #include <exception>
@@ -26,8 +26,11 @@ class ErrorMessageTest : public QObject {
     QTest::addColumn<std::exception_ptr>("error");
     QTest::addColumn<QString>("message");
     QTest::newRow("a macro table row of 4 GiB")
-        << std::make_exception_ptr(makro::MacroRowTooLong())
+        << std::make_exception_ptr(makro::LengthLimitError(makro::LengthLimit::kMacroTableRow))
         << QStringLiteral("A makrótábla egy sora elérné a 4 GiB-ot.");
+    QTest::newRow("a block of the expanded text of 4 GiB")
+        << std::make_exception_ptr(makro::LengthLimitError(makro::LengthLimit::kExpandedTextBlock))
+        << QStringLiteral("A kifejtett szöveg egy darabja elérné a 4 GiB-ot.");
     QTest::newRow("memory exhausted") << std::make_exception_ptr(std::bad_alloc())
                                       << QStringLiteral("Nincs elég memória a művelethez.");
     QTest::newRow("any other error shows its own text")
