@@ -27,6 +27,11 @@ std::vector<Watch>& Watches() {
   return watches;
 }
 
+// Polls a watch waits at most, so that one whose widget never shows does not
+// act in a later test. Generous: a handler that runs long before its dialog
+// shows (an expansion under the sanitizers, say) lets few polls through.
+constexpr int kPollsPerWatch = 6000;
+
 void Poll() {
   static QTimer* timer = nullptr;
   static int ticksLeft = 0;
@@ -44,11 +49,11 @@ void Poll() {
         return;
       const Watch watch = Watches().front();
       Watches().erase(Watches().begin());
-      ticksLeft = 1000;
+      ticksLeft = kPollsPerWatch;
       watch.action(modal);
     });
   }
-  ticksLeft = 1000;
+  ticksLeft = kPollsPerWatch;
   if (!timer->isActive())
     timer->start();
 }

@@ -30,7 +30,7 @@ namespace makro::testing {
 void Click(QWidget* button);
 
 // Runs `action` on the first modal widget that `match` accepts, as soon as it
-// is shown (polled every 10 ms, for at most 10 s). Call before the handler
+// is shown (polled every 10 ms, 6000 times at most). Call before the handler
 // that opens it; calls made in a row wait for their widgets one by one.
 void WhenModal(std::function<bool(QWidget*)> match, std::function<void(QWidget*)> action);
 
