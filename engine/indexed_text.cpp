@@ -1,6 +1,7 @@
 #include "indexed_text.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 
 #include "length_limit_error.h"
@@ -99,6 +100,11 @@ const IndexedText::NameShape& IndexedText::ShapeOf(std::uint32_t name) {
 }
 
 void IndexedText::Push(std::uint32_t name, std::int32_t block) {
+  if (allAtOnce_) {
+    if (!advancing_.empty() && advancing_.back()->block == block)
+      Due(*advancing_.back(), name);
+    return;
+  }
   if (!indexed_ || lastPushed_[name] == block)
     return;
   nameBlocks_[name].push_back(block);
@@ -178,6 +184,7 @@ PassOutcome IndexedText::PassAll(const PassBounds& bounds) {
     // checked after every pass.
     allAtOnce_ = false;
     rewritesUnderWay_ = 0;
+    advancing_.clear();
     CutInput();
     PassOutcome all = PassOutcome::kNoCall;
     for (std::int32_t row = 1; row <= passCount; ++row) {
@@ -213,36 +220,42 @@ void IndexedText::Advance(std::int32_t b, std::int32_t target) {
     block.sites.assign(scanned_.begin(), scanned_.end());
     stages_[static_cast<std::size_t>(b)] = 0;
   }
-  for (;;) {
-    const Block& block = blocks_[static_cast<std::size_t>(b)];
-    // The block's next pass: the first row after the last one that names
-    // one of its sites.
-    const std::int32_t after = stages_[static_cast<std::size_t>(b)];
-    std::int32_t row = target + 1;
-    std::uint32_t lastName = CallNames::kNoName;
-    for (const CallSite& site : block.sites) {
-      if (site.name == lastName)
-        continue;  // names come in runs: a long block often calls one alone
-      lastName = site.name;
-      const std::int32_t next = names_.NextRow(site.name, after);
-      if (next != 0 && next < row)
-        row = next;
-    }
-    if (row > target) {
-      stages_[static_cast<std::size_t>(b)] = target;
-      return;
-    }
+  // The passes still due for the block, nearest first: for each name of its
+  // sites the first row after the block's pass; a rewrite adds the rows of
+  // the sites it makes (Push). A row whose sites are gone meanwhile is
+  // passed over.
+  Advancing advancing{b, stages_[static_cast<std::size_t>(b)], target, {}};
+  std::uint32_t lastName = CallNames::kNoName;
+  for (const CallSite& site : blocks_[static_cast<std::size_t>(b)].sites) {
+    if (site.name != lastName)  // names come in runs: a long block often calls one alone
+      Due(advancing, site.name);
+    lastName = site.name;
+  }
+  advancing_.push_back(&advancing);
+  struct Done {
+    std::vector<Advancing*>& stack;
+    ~Done() { stack.pop_back(); }
+  } done{advancing_};
+  while (!advancing.due.empty()) {
+    std::pop_heap(advancing.due.begin(), advancing.due.end(), std::greater<>());
+    const std::int32_t row = advancing.due.back();
+    advancing.due.pop_back();
+    if (row <= stages_[static_cast<std::size_t>(b)])
+      continue;  // due twice
     PassState pass;
     pass.row = row;
     pass.name = names_.OfRow(row);
+    const Block& block = blocks_[static_cast<std::size_t>(b)];
+    const auto call = std::find_if(block.sites.begin(), block.sites.end(),
+                                   [&](const CallSite& s) { return s.name == pass.name; });
+    if (call == block.sites.end())
+      continue;
     pass.bounds = allBounds_;
     pass.shape = &ShapeOf(pass.name);
-    const auto firstCall = static_cast<std::size_t>(
-        std::find_if(block.sites.begin(), block.sites.end(),
-                     [&](const CallSite& s) { return s.name == pass.name; }) -
-        block.sites.begin());
     stages_[static_cast<std::size_t>(b)] = row;
-    if (Rewrite(b, firstCall, pass) == PassOutcome::kTooLarge)
+    advancing.row = row;
+    if (Rewrite(b, static_cast<std::size_t>(call - block.sites.begin()), pass) ==
+        PassOutcome::kTooLarge)
       throw Stop{PassOutcome::kTooLarge};
     sizeChanges_[static_cast<std::size_t>(row)] += pass.sizeChange;
     callCounts_[static_cast<std::size_t>(row)] += pass.callsDone;
@@ -251,6 +264,15 @@ void IndexedText::Advance(std::int32_t b, std::int32_t target) {
     if (size_ > allBounds_->maxBytes)
       throw Stop{PassOutcome::kNoCall};
   }
+  stages_[static_cast<std::size_t>(b)] = target;
+}
+
+void IndexedText::Due(Advancing& advancing, std::uint32_t name) {
+  const std::int32_t row = names_.NextRow(name, advancing.row);
+  if (row == 0 || row > advancing.target)
+    return;
+  advancing.due.push_back(row);
+  std::push_heap(advancing.due.begin(), advancing.due.end(), std::greater<>());
 }
 
 bool IndexedText::Absorb(std::int32_t b, Workspace& work, const PassState& pass) {

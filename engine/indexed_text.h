@@ -129,6 +129,14 @@ class IndexedText {
     std::string scratch;
   };
 
+  // A block that Advance is bringing through its passes.
+  struct Advancing {
+    std::int32_t block;
+    std::int32_t row;  // the pass under way, or the last one gone through
+    std::int32_t target;
+    std::vector<std::int32_t> due;  // a heap of rows, the nearest on top
+  };
+
   // Thrown within PassAll to end it: with kTooLarge for good, with kNoCall
   // to start over from the input pass by pass.
   struct Stop {
@@ -140,6 +148,11 @@ class IndexedText {
   [[nodiscard]] const NameShape& ShapeOf(std::uint32_t name);
   // Brings block `b` through every pass up to row `target` (PassAll).
   void Advance(std::int32_t b, std::int32_t target);
+  // Adds the first row after `advancing`'s pass that names `name`, if any
+  // before its target, to the passes due.
+  void Due(Advancing& advancing, std::uint32_t name);
+  // A site of `name` is now in `block`: the block is listed for the name's
+  // pass, or, all passes at once, that pass is due for the block.
   void Push(std::uint32_t name, std::int32_t block);
   // Asks the memory for what the pass will read of the blocks after
   // listed[k], so that visits to blocks far apart overlap their waits.
@@ -194,6 +207,8 @@ class IndexedText {
   std::vector<std::int64_t> sizeChanges_;
   std::vector<std::int64_t> callCounts_;
   std::vector<CallSite> scanned_;
+  // The blocks Advance is bringing through their passes, the innermost last.
+  std::vector<Advancing*> advancing_;
 
   std::vector<std::unique_ptr<Workspace>> workspaces_;
   std::size_t rewritesUnderWay_ = 0;
