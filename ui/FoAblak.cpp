@@ -43,9 +43,14 @@ std::unique_ptr<Ui::TfmMakroFeld> BuildForm(QWidget* window) {
 // The definition skeleton "Makróséma" puts in front of the input.
 constexpr std::string_view kSkeleton = "!!DEF!!\r\n \r\n!!ENDDEF!!\r\n";
 
-// What a cancelled file dialog shows, for loading and saving alike.
-QString DialogCancelledMessage() {
-  return QStringLiteral("A fájlmegnyitás sikertelen.");
+// Runs `dialog` for a file name, which it sets on a confirmed use. A
+// cancelled one shows the same message for loading and saving alike.
+bool ChooseFile(QWidget* window, QFileDialog& dialog, QStringView defaultExtension,
+                QString& fileName) {
+  if (RunFileDialog(dialog, defaultExtension, fileName))
+    return true;
+  ShowMessage(window, QStringLiteral("A fájlmegnyitás sikertelen."));
+  return false;
 }
 
 }  // namespace
@@ -161,10 +166,8 @@ void TfmMakroFeld::mmBeChange() {
 
 void TfmMakroFeld::btBeClick() {
   QString fileName;
-  if (!RunFileDialog(*odBe, u".be", fileName)) {
-    ShowMessage(this, DialogCancelledMessage());
+  if (!ChooseFile(this, *odBe, u".be", fileName))
     return;
-  }
   {
     BusyCursor busy;
     mmBe->LoadText(LoadFileBytes(fileName));
@@ -176,10 +179,8 @@ void TfmMakroFeld::btBeClick() {
 
 void TfmMakroFeld::btKiClick() {
   QString fileName;
-  if (!RunFileDialog(*sdKi, u".ki", fileName)) {
-    ShowMessage(this, DialogCancelledMessage());
+  if (!ChooseFile(this, *sdKi, u".ki", fileName))
     return;
-  }
   BusyCursor busy;
   SaveFileBytes(fileName, session_.OutputText());
 }
