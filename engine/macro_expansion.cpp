@@ -7,6 +7,9 @@
 namespace makro {
 namespace {
 
+// Up to this many distinct names, the passes run over the text in one piece.
+constexpr std::uint32_t kFewNames = 4;
+
 // The passes over a text in one piece.
 class FlatText {
  public:
@@ -89,9 +92,10 @@ ExpansionOutcome ExpandAllMacrosWithin(std::string text, const MacroTable& table
     return ExpansionOutcome::kDone;
   }
   const detail::CallNames names(table);
-  // With one name every pass looks for the same calls, and an index of them
-  // buys nothing over a search of the text in one piece.
-  if (!names.Indexable() || names.Count() == 1) {
+  // With a few names the passes cost a few searches of the text in one
+  // piece, no more than an index of its calls; with one, every pass looks
+  // for the same calls.
+  if (!names.Indexable() || names.Count() <= kFewNames) {
     FlatText passes(std::move(text));
     return RunPasses(passes, table, control, result);
   }

@@ -7,67 +7,14 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
-
-// engine
-#include "call_sites.h"
-#include "indexed_text.h"
-#include "macro_collection.h"
-#include "single_pass.h"
 
 // test
+#include "block_comparison.h"
 #include "case_text.h"
-#include "comparison.h"
 #include "generator.h"
 
 namespace makro::differential {
 namespace {
-
-// The first pass whose text or outcome differs, pass by pass and with all
-// passes at once, or nothing.
-std::optional<std::string> CompareBlocks(const std::string& text, std::size_t blockBytes) {
-  MacroTable table;
-  std::string rest;
-  CollectMacros(text, table, rest);
-  const detail::CallNames names(table);
-  if (!names.Indexable())
-    return std::nullopt;
-  const detail::PassBounds bounds{kMaxExpandedBytes, {}};
-  detail::IndexedText indexed(rest, table, names, blockBytes);
-  std::string flat = rest;
-  std::string output;
-  bool called = false;
-  bool tooLarge = false;
-  for (std::int32_t row = 1; row <= table.MacroCount() && !tooLarge; ++row) {
-    const std::string pass = "pass " + std::to_string(row) + ": ";
-    const detail::PassOutcome expected =
-        detail::ExpandPass(flat, table, table.Cell(kNameColumn, row), output, bounds);
-    const detail::PassOutcome outcome = indexed.Pass(row, bounds);
-    if (outcome != expected)
-      return pass + "outcome " + std::to_string(static_cast<int>(outcome)) + ", expected " +
-             std::to_string(static_cast<int>(expected));
-    tooLarge = expected == detail::PassOutcome::kTooLarge;
-    if (expected == detail::PassOutcome::kExpanded) {
-      called = true;
-      flat.swap(output);
-    }
-    if (!tooLarge && (indexed.Size() != flat.size() || indexed.Joined() != flat))
-      return pass + "text\n  blocks: " + Escape(indexed.Joined()) + "\n  flat:   " + Escape(flat);
-  }
-
-  detail::IndexedText allAtOnce(rest, table, names, blockBytes);
-  const detail::PassOutcome expected = tooLarge ? detail::PassOutcome::kTooLarge
-                                       : called ? detail::PassOutcome::kExpanded
-                                                : detail::PassOutcome::kNoCall;
-  const detail::PassOutcome outcome = allAtOnce.PassAll(bounds);
-  if (outcome != expected)
-    return "all passes at once: outcome " + std::to_string(static_cast<int>(outcome)) +
-           ", expected " + std::to_string(static_cast<int>(expected));
-  if (!tooLarge && allAtOnce.Joined() != flat)
-    return "all passes at once: text\n  blocks: " + Escape(allAtOnce.Joined()) +
-           "\n  flat:   " + Escape(flat);
-  return std::nullopt;
-}
 
 TEST(BlockEdges, TinyBlocksGiveThePlainPasses) {
   for (std::uint64_t seed = 0; seed < 1500; ++seed) {

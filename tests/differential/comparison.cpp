@@ -4,6 +4,7 @@
 #include "working_session.h"
 
 // engine
+#include "indexed_text.h"
 #include "line_rule.h"
 #include "macro_collection.h"
 #include "macro_expansion.h"
@@ -11,6 +12,7 @@
 #include "text_scanning.h"
 
 // test
+#include "block_comparison.h"
 #include "case_text.h"
 #include "reference.h"
 
@@ -439,6 +441,13 @@ Difference CompareCase(const std::vector<std::string>& texts) {
   for (const std::string& text : texts) {
     if (auto d = ComparePrimitives(text)) {
       return d;
+    }
+    // The indexed expansion, which the public routines leave out for a
+    // table of few names, in blocks of its own size and of a few bytes.
+    for (const std::size_t blockBytes : {detail::IndexedText::kBlockBytes, std::size_t{3}}) {
+      if (auto d = CompareBlocks(text, blockBytes)) {
+        return "blocks of " + std::to_string(blockBytes) + ": " + *d;
+      }
     }
   }
   return std::nullopt;

@@ -35,7 +35,8 @@ inline constexpr std::size_t kMaxExpandedBytes = std::size_t{1} << 14;
 // and PatternSearcher from many starts, and both forms of ReplaceAll.
 [[nodiscard]] std::optional<std::string> ComparePrimitives(const std::string& text);
 
-// CompareProcessing of `texts`, then ComparePrimitives of each of them.
+// CompareProcessing of `texts`, then ComparePrimitives and CompareBlocks of
+// each of them.
 [[nodiscard]] std::optional<std::string> CompareCase(const std::vector<std::string>& texts);
 
 }  // namespace makro::differential

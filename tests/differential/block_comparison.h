@@ -1,0 +1,19 @@
+// The indexed expansion on its own, against the engine's pass over a text in
+// one piece, whichever of the two the public routines would choose.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace makro::differential {
+
+// Collects `text` into a fresh table and expands the rest in blocks of about
+// `blockBytes`, pass by pass and all passes at once, within the test's bound.
+// Every pass must give the text of the plain pass (ExpandPass) over the text
+// in one piece, and all passes at once the text of the last, or the stop at
+// the bound. Returns a description of the first difference, or nothing.
+[[nodiscard]] std::optional<std::string> CompareBlocks(const std::string& text,
+                                                       std::size_t blockBytes);
+
+}  // namespace makro::differential
