@@ -7,8 +7,8 @@
 #include <benchmark/benchmark.h>
 
 // bench
-#include "bench_inputs.h"
-#include "shape_registration.h"
+#include "bench/bench_inputs.h"
+#include "bench/shape_registration.h"
 
 namespace makro::bench {
 namespace {

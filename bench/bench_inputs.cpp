@@ -1,10 +1,10 @@
-#include "bench_inputs.h"
+#include "bench/bench_inputs.h"
 
 #include <optional>
 #include <utility>
 
-#include "heap_policy.h"
-#include "macro_collection.h"
+#include "engine/macro_collection.h"
+#include "system/heap_policy.h"
 
 namespace makro::bench {
 namespace {

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <string>
 
-#include "generated_texts.h"
-#include "macro_table.h"
+#include "bench/generated_texts.h"
+#include "engine/macro_table.h"
 
 namespace makro::bench {
 

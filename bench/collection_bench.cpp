@@ -3,12 +3,12 @@
 #include <benchmark/benchmark.h>
 
 // engine
-#include "macro_collection.h"
-#include "macro_table.h"
+#include "engine/macro_collection.h"
+#include "engine/macro_table.h"
 
 // bench
-#include "bench_inputs.h"
-#include "shape_registration.h"
+#include "bench/bench_inputs.h"
+#include "bench/shape_registration.h"
 
 namespace makro::bench {
 namespace {

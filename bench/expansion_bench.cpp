@@ -6,11 +6,11 @@
 #include <benchmark/benchmark.h>
 
 // engine
-#include "macro_expansion.h"
+#include "engine/macro_expansion.h"
 
 // bench
-#include "bench_inputs.h"
-#include "shape_registration.h"
+#include "bench/bench_inputs.h"
+#include "bench/shape_registration.h"
 
 namespace makro::bench {
 namespace {

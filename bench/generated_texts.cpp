@@ -1,4 +1,4 @@
-#include "generated_texts.h"
+#include "bench/generated_texts.h"
 
 #include <cstdint>
 #include <iterator>

@@ -6,10 +6,10 @@
 #include <benchmark/benchmark.h>
 
 // common
-#include "line_rule.h"
+#include "engine/line_rule.h"
 
 // bench
-#include "bench_inputs.h"
+#include "bench/bench_inputs.h"
 
 namespace makro::bench {
 namespace {

@@ -1,4 +1,4 @@
-#include "shape_registration.h"
+#include "bench/shape_registration.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "generated_texts.h"
+#include "bench/generated_texts.h"
 
 namespace makro::bench {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 // bench
-#include "generated_texts.h"
+#include "bench/generated_texts.h"
 
 namespace {
 

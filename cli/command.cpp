@@ -1,15 +1,15 @@
-#include "command.h"
+#include "cli/command.h"
 
-#include "byte_file.h"
-#include "exit_codes.h"
-#include "expansion_limit.h"
-#include "input_reading.h"
-#include "options.h"
-#include "output_file.h"
-#include "pass_trace.h"
-#include "pipeline.h"
-#include "table_json.h"
-#include "text_chunks.h"
+#include "cli/exit_codes.h"
+#include "cli/input_reading.h"
+#include "cli/options.h"
+#include "cli/output_file.h"
+#include "cli/pass_trace.h"
+#include "cli/pipeline.h"
+#include "cli/table_json.h"
+#include "cli/text_chunks.h"
+#include "engine/expansion_limit.h"
+#include "system/byte_file.h"
 
 // Qt
 #include <QByteArray>

@@ -1,8 +1,8 @@
-#include "input_reading.h"
+#include "cli/input_reading.h"
 
 // common
-#include "byte_file.h"
-#include "expansion_limit.h"
+#include "engine/expansion_limit.h"
+#include "system/byte_file.h"
 
 // Qt
 #include <QFile>

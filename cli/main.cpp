@@ -1,8 +1,8 @@
 // The batch command `makro`: the window's load, collection, expansion and
 // save in one run, for many files from scripts.
 
-#include "command.h"
-#include "heap_policy.h"
+#include "cli/command.h"
+#include "system/heap_policy.h"
 
 // Qt
 #include <QString>

@@ -2,7 +2,7 @@
 #pragma once
 
 // common
-#include "byte_file.h"
+#include "system/byte_file.h"
 
 // Qt
 #include <QString>

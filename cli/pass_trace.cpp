@@ -1,4 +1,4 @@
-#include "pass_trace.h"
+#include "cli/pass_trace.h"
 
 // std
 #include <string>

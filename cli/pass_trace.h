@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "byte_file.h"
+#include "system/byte_file.h"
 
 namespace makro::cli {
 

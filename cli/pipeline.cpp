@@ -1,7 +1,7 @@
-#include "pipeline.h"
+#include "cli/pipeline.h"
 
 // common
-#include "expansion_limit.h"
+#include "engine/expansion_limit.h"
 
 // std
 #include <utility>

@@ -5,10 +5,10 @@
 #include <string>
 
 // engine
-#include "macro_expansion.h"
+#include "engine/macro_expansion.h"
 
 // session
-#include "working_session.h"
+#include "session/working_session.h"
 
 namespace makro::cli {
 

@@ -1,7 +1,7 @@
-#include "table_json.h"
+#include "cli/table_json.h"
 
 // common
-#include "cp1250.h"
+#include "common/cp1250.h"
 
 // Qt
 #include <QJsonArray>

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "macro_table.h"
+#include "engine/macro_table.h"
 
 namespace makro::cli {
 

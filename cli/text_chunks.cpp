@@ -1,4 +1,4 @@
-#include "text_chunks.h"
+#include "cli/text_chunks.h"
 
 // std
 #include <string>

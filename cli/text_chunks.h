@@ -5,7 +5,7 @@
 #include <functional>
 #include <string_view>
 
-#include "expanded_text.h"
+#include "engine/expanded_text.h"
 
 namespace makro::cli {
 

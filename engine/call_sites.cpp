@@ -1,9 +1,9 @@
-#include "call_sites.h"
+#include "engine/call_sites.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "text_scanning.h"
+#include "engine/text_scanning.h"
 
 namespace makro::detail {
 namespace {

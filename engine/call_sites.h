@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "macro_table.h"
+#include "engine/macro_table.h"
 
 namespace makro::detail {
 

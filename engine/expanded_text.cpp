@@ -1,4 +1,4 @@
-#include "expanded_text.h"
+#include "engine/expanded_text.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
-#include "indexed_text.h"
+#include "engine/indexed_text.h"
 
 #include <algorithm>
 #include <functional>
 #include <iterator>
 
-#include "length_limit_error.h"
-#include "text_scanning.h"
+#include "engine/length_limit_error.h"
+#include "engine/text_scanning.h"
 
 namespace makro::detail {
 namespace {

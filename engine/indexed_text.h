@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "call_sites.h"
-#include "expanded_text.h"
-#include "macro_table.h"
-#include "single_pass.h"
+#include "engine/call_sites.h"
+#include "engine/expanded_text.h"
+#include "engine/macro_table.h"
+#include "engine/single_pass.h"
 
 namespace makro::detail {
 

@@ -1,8 +1,8 @@
-#include "macro_collection.h"
+#include "engine/macro_collection.h"
 
 #include <algorithm>
 
-#include "text_scanning.h"
+#include "engine/text_scanning.h"
 
 namespace makro {
 namespace {

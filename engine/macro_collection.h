@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "macro_table.h"
+#include "engine/macro_table.h"
 
 namespace makro {
 

@@ -1,8 +1,8 @@
-#include "macro_expansion.h"
+#include "engine/macro_expansion.h"
 
-#include "call_sites.h"
-#include "indexed_text.h"
-#include "single_pass.h"
+#include "engine/call_sites.h"
+#include "engine/indexed_text.h"
+#include "engine/single_pass.h"
 
 namespace makro {
 namespace {

@@ -15,8 +15,8 @@
 #include <string>
 #include <string_view>
 
-#include "expanded_text.h"
-#include "macro_table.h"
+#include "engine/expanded_text.h"
+#include "engine/macro_table.h"
 
 namespace makro {
 

@@ -1,4 +1,4 @@
-#include "macro_table.h"
+#include "engine/macro_table.h"
 
 namespace makro {
 

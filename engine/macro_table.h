@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "length_limit_error.h"
+#include "engine/length_limit_error.h"
 
 namespace makro {
 

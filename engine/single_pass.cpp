@@ -1,8 +1,8 @@
-#include "single_pass.h"
+#include "engine/single_pass.h"
 
 #include <algorithm>
 
-#include "text_builder.h"
+#include "engine/text_builder.h"
 
 namespace makro::detail {
 namespace {

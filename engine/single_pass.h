@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "macro_table.h"
-#include "text_scanning.h"
+#include "engine/macro_table.h"
+#include "engine/text_scanning.h"
 
 namespace makro::detail {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "case_text.h"
-#include "comparison.h"
+#include "tests/differential/case_text.h"
+#include "tests/differential/comparison.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace makro::differential;

@@ -1,8 +1,8 @@
-#include "working_session.h"
+#include "session/working_session.h"
 
 // engine
-#include "line_rule.h"
-#include "macro_collection.h"
+#include "engine/line_rule.h"
+#include "engine/macro_collection.h"
 
 // std
 #include <utility>

@@ -10,9 +10,9 @@
 #pragma once
 
 // engine
-#include "expanded_text.h"
-#include "macro_expansion.h"
-#include "macro_table.h"
+#include "engine/expanded_text.h"
+#include "engine/macro_expansion.h"
+#include "engine/macro_table.h"
 
 // std
 #include <string>

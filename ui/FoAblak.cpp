@@ -1,21 +1,21 @@
-#include "FoAblak.h"
+#include "ui/FoAblak.h"
 
 #include "ui_FoAblak.h"
 
 // ui
-#include "busy_cursor.h"
-#include "error_report.h"
-#include "expansion_progress.h"
-#include "file_dialogs.h"
-#include "macro_grid.h"
-#include "message_box.h"
-#include "window_file.h"
+#include "ui/busy_cursor.h"
+#include "ui/error_report.h"
+#include "ui/expansion_progress.h"
+#include "ui/file_dialogs.h"
+#include "ui/macro_grid.h"
+#include "ui/message_box.h"
+#include "ui/window_file.h"
 
 // common
-#include "expansion_limit.h"
+#include "engine/expansion_limit.h"
 
 // engine
-#include "macro_expansion.h"
+#include "engine/macro_expansion.h"
 
 // Qt
 #include <QResizeEvent>

@@ -10,14 +10,14 @@
 #pragma once
 
 // ui
-#include "macro_table_model.h"
-#include "memo_box.h"
+#include "ui/macro_table_model.h"
+#include "ui/memo_box.h"
 
 // engine
-#include "macro_table.h"
+#include "engine/macro_table.h"
 
 // session
-#include "working_session.h"
+#include "session/working_session.h"
 
 // Qt
 #include <QFileDialog>

@@ -1,7 +1,7 @@
-#include "application.h"
+#include "ui/application.h"
 
 // ui
-#include "error_report.h"
+#include "ui/error_report.h"
 
 // std
 #include <clocale>

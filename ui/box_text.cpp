@@ -1,7 +1,7 @@
-#include "box_text.h"
+#include "ui/box_text.h"
 
 // common
-#include "cp1250.h"
+#include "common/cp1250.h"
 
 // Qt
 #include <QTextCharFormat>

@@ -1,10 +1,10 @@
-#include "error_report.h"
+#include "ui/error_report.h"
 
 // ui
-#include "message_box.h"
+#include "ui/message_box.h"
 
 // engine
-#include "length_limit_error.h"
+#include "engine/length_limit_error.h"
 
 // Qt
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "expansion_progress.h"
+#include "ui/expansion_progress.h"
 
 namespace makro {
 namespace {

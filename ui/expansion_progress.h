@@ -3,7 +3,7 @@
 #pragma once
 
 // ui
-#include "work_progress.h"
+#include "ui/work_progress.h"
 
 namespace makro {
 

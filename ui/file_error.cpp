@@ -1,7 +1,7 @@
-#include "file_error.h"
+#include "ui/file_error.h"
 
 // common
-#include "byte_file.h"
+#include "system/byte_file.h"
 
 // Qt
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "macro_grid.h"
+#include "ui/macro_grid.h"
 
 // Qt
 #include <QHeaderView>

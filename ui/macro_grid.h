@@ -4,7 +4,7 @@
 #pragma once
 
 // ui
-#include "macro_table_model.h"
+#include "ui/macro_table_model.h"
 
 // Qt
 #include <QTableView>

@@ -1,7 +1,7 @@
-#include "macro_table_model.h"
+#include "ui/macro_table_model.h"
 
 // common
-#include "cp1250.h"
+#include "common/cp1250.h"
 
 namespace makro {
 

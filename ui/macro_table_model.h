@@ -10,7 +10,7 @@
 #pragma once
 
 // engine
-#include "macro_table.h"
+#include "engine/macro_table.h"
 
 // Qt
 #include <QAbstractTableModel>

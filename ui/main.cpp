@@ -1,9 +1,9 @@
 // makrofeld: the interactive macro processor's window.
 
 // ui
-#include "FoAblak.h"
-#include "application.h"
-#include "startup.h"
+#include "ui/FoAblak.h"
+#include "ui/application.h"
+#include "ui/startup.h"
 
 int main(int argc, char* argv[]) {
   makro::MakroApplication application(argc, argv);

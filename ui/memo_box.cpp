@@ -1,12 +1,12 @@
-#include "memo_box.h"
+#include "ui/memo_box.h"
 
 // ui
-#include "box_text.h"
-#include "work_progress.h"
+#include "ui/box_text.h"
+#include "ui/work_progress.h"
 
 // common
-#include "cp1250.h"
-#include "line_rule.h"
+#include "common/cp1250.h"
+#include "engine/line_rule.h"
 
 // Qt
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "startup.h"
+#include "ui/startup.h"
 
 // Qt
 #include <QEvent>

@@ -1,11 +1,11 @@
-#include "window_file.h"
+#include "ui/window_file.h"
 
 // ui
-#include "file_error.h"
+#include "ui/file_error.h"
 
 // common
-#include "byte_file.h"
-#include "expansion_limit.h"
+#include "engine/expansion_limit.h"
+#include "system/byte_file.h"
 
 // Qt
 #include <QFile>

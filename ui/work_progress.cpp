@@ -1,7 +1,7 @@
-#include "work_progress.h"
+#include "ui/work_progress.h"
 
 // ui
-#include "message_box.h"
+#include "ui/message_box.h"
 
 // Qt
 #include <QCoreApplication>

@@ -22,16 +22,16 @@
 // check that the box shows text.
 
 // bench
-#include "generated_texts.h"
+#include "bench/generated_texts.h"
 
 // ui
-#include "FoAblak.h"
-#include "application.h"
-#include "memo_box.h"
-#include "startup.h"
+#include "ui/FoAblak.h"
+#include "ui/application.h"
+#include "ui/memo_box.h"
+#include "ui/startup.h"
 
 // common
-#include "line_rule.h"
+#include "engine/line_rule.h"
 
 // Qt
 #include <QDialogButtonBox>

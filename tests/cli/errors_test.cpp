@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "makro_run.h"
+#include "tests/cli/makro_run.h"
 
 namespace makro::cli::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "makro_run.h"
+#include "tests/cli/makro_run.h"
 
 // Qt
 #include <QFile>

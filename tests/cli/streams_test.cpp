@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <string>
 
-#include "makro_run.h"
+#include "tests/cli/makro_run.h"
 
 namespace makro::cli::testing {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "makro_run.h"
+#include "tests/cli/makro_run.h"
 
 namespace makro::cli::testing {
 namespace {

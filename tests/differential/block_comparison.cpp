@@ -1,14 +1,14 @@
-#include "block_comparison.h"
+#include "tests/differential/block_comparison.h"
 
 // engine
-#include "call_sites.h"
-#include "indexed_text.h"
-#include "macro_collection.h"
-#include "single_pass.h"
+#include "engine/call_sites.h"
+#include "engine/indexed_text.h"
+#include "engine/macro_collection.h"
+#include "engine/single_pass.h"
 
 // test
-#include "case_text.h"
-#include "comparison.h"
+#include "tests/differential/case_text.h"
+#include "tests/differential/comparison.h"
 
 // std
 #include <cstdint>

@@ -9,9 +9,9 @@
 #include <string>
 
 // test
-#include "block_comparison.h"
-#include "case_text.h"
-#include "generator.h"
+#include "tests/differential/block_comparison.h"
+#include "tests/differential/case_text.h"
+#include "tests/differential/generator.h"
 
 namespace makro::differential {
 namespace {

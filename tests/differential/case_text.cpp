@@ -1,4 +1,4 @@
-#include "case_text.h"
+#include "tests/differential/case_text.h"
 
 #include <cctype>
 #include <cstdio>

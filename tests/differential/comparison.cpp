@@ -1,20 +1,20 @@
-#include "comparison.h"
+#include "tests/differential/comparison.h"
 
 // session
-#include "working_session.h"
+#include "session/working_session.h"
 
 // engine
-#include "indexed_text.h"
-#include "line_rule.h"
-#include "macro_collection.h"
-#include "macro_expansion.h"
-#include "macro_table.h"
-#include "text_scanning.h"
+#include "engine/indexed_text.h"
+#include "engine/line_rule.h"
+#include "engine/macro_collection.h"
+#include "engine/macro_expansion.h"
+#include "engine/macro_table.h"
+#include "engine/text_scanning.h"
 
 // test
-#include "block_comparison.h"
-#include "case_text.h"
-#include "reference.h"
+#include "tests/differential/block_comparison.h"
+#include "tests/differential/case_text.h"
+#include "tests/differential/reference.h"
 
 // std
 #include <cstdint>

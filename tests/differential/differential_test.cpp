@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "case_text.h"
-#include "comparison.h"
-#include "generator.h"
+#include "tests/differential/case_text.h"
+#include "tests/differential/comparison.h"
+#include "tests/differential/generator.h"
 
 namespace makro::differential {
 namespace {

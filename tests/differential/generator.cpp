@@ -1,7 +1,7 @@
-#include "generator.h"
+#include "tests/differential/generator.h"
 
-#include "glued_texts.h"
-#include "random_pieces.h"
+#include "tests/differential/glued_texts.h"
+#include "tests/differential/random_pieces.h"
 
 #include <cstddef>
 #include <initializer_list>

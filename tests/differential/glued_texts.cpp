@@ -1,4 +1,4 @@
-#include "glued_texts.h"
+#include "tests/differential/glued_texts.h"
 
 #include <cstddef>
 #include <iterator>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "random_pieces.h"
+#include "tests/differential/random_pieces.h"
 
 namespace makro::differential {
 

@@ -1,4 +1,4 @@
-#include "reference.h"
+#include "tests/differential/reference.h"
 
 #include <string>
 

@@ -1,11 +1,11 @@
-#include "macro_collection.h"
+#include "engine/macro_collection.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "table_rows.h"
+#include "tests/engine/table_rows.h"
 
 namespace makro {
 namespace {

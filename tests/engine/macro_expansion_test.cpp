@@ -1,4 +1,4 @@
-#include "macro_expansion.h"
+#include "engine/macro_expansion.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "macro_collection.h"
+#include "engine/macro_collection.h"
 
 namespace makro {
 namespace {

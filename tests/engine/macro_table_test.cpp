@@ -1,9 +1,9 @@
-#include "macro_table.h"
+#include "engine/macro_table.h"
 
 #include <gtest/gtest.h>
 
-#include "macro_collection.h"
-#include "table_rows.h"
+#include "engine/macro_collection.h"
+#include "tests/engine/table_rows.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "macro_table.h"
+#include "engine/macro_table.h"
 
 namespace makro::testing {
 

@@ -1,4 +1,4 @@
-#include "text_scanning.h"
+#include "engine/text_scanning.h"
 
 #include <gtest/gtest.h>
 

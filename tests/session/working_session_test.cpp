@@ -1,4 +1,4 @@
-#include "working_session.h"
+#include "session/working_session.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // report words them.
 
 // ui
-#include "error_report.h"
-#include "window_driver.h"
+#include "tests/ui/window_driver.h"
+#include "ui/error_report.h"
 
 // engine
-#include "length_limit_error.h"
+#include "engine/length_limit_error.h"
 
 // std
 #include <exception>

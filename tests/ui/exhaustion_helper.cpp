@@ -9,7 +9,7 @@
 //   sample: expanded|wrong
 
 // ui
-#include "window_driver.h"
+#include "tests/ui/window_driver.h"
 
 // Qt
 #include <QFile>

@@ -3,9 +3,9 @@
 // while it runs.
 
 // ui
-#include "expansion_progress.h"
-#include "message_box.h"
-#include "window_driver.h"
+#include "tests/ui/window_driver.h"
+#include "ui/expansion_progress.h"
+#include "ui/message_box.h"
 
 // Qt
 #include <QElapsedTimer>

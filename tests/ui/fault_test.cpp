@@ -4,13 +4,13 @@
 // error, loses nothing, leaves the old file whole and the window working.
 
 // ui
-#include "window_driver.h"
+#include "tests/ui/window_driver.h"
 
 // tests
-#include "file_size_limit.h"
+#include "tests/support/file_size_limit.h"
 
 // common
-#include "line_rule.h"
+#include "engine/line_rule.h"
 
 // Qt
 #include <QDir>

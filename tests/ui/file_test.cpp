@@ -3,11 +3,11 @@
 // error report when something goes wrong.
 
 // ui
-#include "message_box.h"
-#include "window_driver.h"
+#include "tests/ui/window_driver.h"
+#include "ui/message_box.h"
 
 // tests
-#include "unprivileged_user.h"
+#include "tests/support/unprivileged_user.h"
 
 // Qt
 #include <QApplication>

@@ -2,7 +2,7 @@
 // column included, leftover rows too, and lets nobody edit them.
 
 // ui
-#include "window_driver.h"
+#include "tests/ui/window_driver.h"
 
 // Qt
 #include <QClipboard>

@@ -3,12 +3,12 @@
 // on the bytes as in one line.
 
 // ui
-#include "box_text.h"
-#include "memo_box.h"
-#include "window_driver.h"
+#include "tests/ui/window_driver.h"
+#include "ui/box_text.h"
+#include "ui/memo_box.h"
 
 // common
-#include "cp1250.h"
+#include "common/cp1250.h"
 
 // Qt
 #include <QClipboard>

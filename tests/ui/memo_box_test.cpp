@@ -1,11 +1,11 @@
 // The text box: what it gives the engine is exactly what it shows.
 
 // ui
-#include "memo_box.h"
-#include "window_driver.h"
+#include "ui/memo_box.h"
+#include "tests/ui/window_driver.h"
 
 // common
-#include "cp1250.h"
+#include "common/cp1250.h"
 
 // Qt
 #include <QAbstractTextDocumentLayout>

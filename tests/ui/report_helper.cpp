@@ -11,7 +11,7 @@
 // prints no "loop ended" line.
 
 // ui
-#include "window_driver.h"
+#include "tests/ui/window_driver.h"
 
 // Qt
 #include <QApplication>

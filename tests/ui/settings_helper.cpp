@@ -6,7 +6,7 @@
 //   history: <its folders>  sidebar: <its places>
 
 // ui
-#include "window_driver.h"
+#include "tests/ui/window_driver.h"
 
 // Qt
 #include <QApplication>

@@ -3,7 +3,7 @@
 // of its own, leaves no file there and takes nothing from the one it finds.
 
 // ui
-#include "window_driver.h"
+#include "tests/ui/window_driver.h"
 
 // Qt
 #include <QDir>

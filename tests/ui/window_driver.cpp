@@ -1,7 +1,7 @@
-#include "window_driver.h"
+#include "tests/ui/window_driver.h"
 
 // common
-#include "cp1250.h"
+#include "common/cp1250.h"
 
 // Qt
 #include <QApplication>

@@ -4,9 +4,9 @@
 #pragma once
 
 // ui
-#include "FoAblak.h"
-#include "application.h"
-#include "startup.h"
+#include "ui/FoAblak.h"
+#include "ui/application.h"
+#include "ui/startup.h"
 
 // Qt
 #include <QFileDialog>

@@ -2,8 +2,8 @@
 // that names the file whenever it cannot be read or written.
 
 // ui
-#include "window_file.h"
-#include "file_error.h"
+#include "ui/window_file.h"
+#include "ui/file_error.h"
 
 // Qt
 #include <QDir>

@@ -2,11 +2,11 @@
 // become available, and the texts it hands the engine.
 
 // ui
-#include "message_box.h"
-#include "window_driver.h"
+#include "tests/ui/window_driver.h"
+#include "ui/message_box.h"
 
 // common
-#include "cp1250.h"
+#include "common/cp1250.h"
 
 // Qt
 #include <QClipboard>

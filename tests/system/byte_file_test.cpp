@@ -1,11 +1,11 @@
 // Whole files as bytes: every fault a user can meet, and saves that keep the
 // file what it was (its links, its owner, its permissions).
 
-#include "byte_file.h"
+#include "system/byte_file.h"
 
 // tests
-#include "file_size_limit.h"
-#include "unprivileged_user.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/unprivileged_user.h"
 
 #include <gtest/gtest.h>
 

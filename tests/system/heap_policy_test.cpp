@@ -1,4 +1,4 @@
-#include "heap_policy.h"
+#include "system/heap_policy.h"
 
 #include <gtest/gtest.h>
 #include <malloc.h>

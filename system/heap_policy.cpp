@@ -1,4 +1,4 @@
-#include "heap_policy.h"
+#include "system/heap_policy.h"
 
 #if __has_include(<malloc.h>)
 #include <malloc.h>

@@ -1,4 +1,4 @@
-#include "line_rule.h"
+#include "engine/line_rule.h"
 
 #include <cstring>
 

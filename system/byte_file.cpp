@@ -1,4 +1,4 @@
-#include "byte_file.h"
+#include "system/byte_file.h"
 
 // std
 #include <cerrno>
