@@ -91,11 +91,7 @@ class LongLineTest : public QObject {
  private slots:
   void init() {
     box_ = std::make_unique<MemoBox>();
-    box_->resize(400, 160);
-    box_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(box_.get()));
-    box_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(box_.get()));
+    QVERIFY(ShowActive(*box_));
   }
   void cleanup() { box_.reset(); }
 

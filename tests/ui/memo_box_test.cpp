@@ -47,11 +47,7 @@ class MemoBoxTest : public QObject {
  private slots:
   void init() {
     box_ = std::make_unique<MemoBox>();
-    box_->resize(400, 160);
-    box_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(box_.get()));
-    box_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(box_.get()));
+    QVERIFY(makro::testing::ShowActive(*box_));
   }
   void cleanup() { box_.reset(); }
 

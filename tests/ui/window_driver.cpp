@@ -119,6 +119,15 @@ std::unique_ptr<TfmMakroFeld> OpenWindow() {
   return window;
 }
 
+bool ShowActive(QWidget& widget) {
+  widget.resize(400, 160);
+  widget.show();
+  if (!QTest::qWaitForWindowExposed(&widget))
+    return false;
+  widget.activateWindow();
+  return QTest::qWaitForWindowActive(&widget);
+}
+
 void Click(QWidget* button) {
   QTest::mouseClick(button, Qt::LeftButton);
 }

@@ -26,6 +26,10 @@ namespace makro::testing {
 // The window as the program shows it: centred, active, the focus in mmBe.
 [[nodiscard]] std::unique_ptr<TfmMakroFeld> OpenWindow();
 
+// Shows `widget` at 400 x 160, the size of the window's boxes, and waits until
+// it is exposed and active; false when it never gets there.
+[[nodiscard]] bool ShowActive(QWidget& widget);
+
 // A left click on `button`, as the user does it.
 void Click(QWidget* button);
 
