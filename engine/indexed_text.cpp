@@ -1,6 +1,7 @@
 #include "engine/indexed_text.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <iterator>
 
@@ -25,13 +26,39 @@ bool MayEndBlock(char ch) {
 
 // The end of the piece of `text` that begins at `from`: right after the first
 // character that may end a block and leaves at least `least` bytes in the
-// piece, or the end of the text.
+// piece, or the end of the text. A line end within another `least` bytes is
+// taken instead: a call's arguments seldom run on over one, and a block that
+// holds its calls' arguments whole can go through its passes in one sweep.
 std::size_t PieceEnd(std::string_view text, std::size_t from, std::size_t least) {
-  for (std::size_t i = from + least - 1; i < text.size(); ++i) {
+  const std::size_t first = from + least - 1;
+  if (first < text.size()) {
+    const std::size_t window = std::min(least, text.size() - first);
+    if (const void* lineEnd = std::memchr(text.data() + first, '\n', window))
+      return static_cast<std::size_t>(static_cast<const char*>(lineEnd) - text.data()) + 1;
+  }
+  for (std::size_t i = first; i < text.size(); ++i) {
     if (MayEndBlock(text[i]))
       return i + 1;
   }
   return text.size();
+}
+
+// Whether text[from, to) holds a character that may end a block: no call
+// pattern reaches across it.
+bool HoldsCut(std::string_view text, std::size_t from, std::size_t to) {
+  for (std::size_t i = from; i < to; ++i) {
+    if (MayEndBlock(text[i]))
+      return true;
+  }
+  return false;
+}
+
+// The end of the run of separators (or of word characters) that begins at
+// `pos` of `text`.
+std::size_t RunEnd(std::string_view text, std::size_t pos, bool separators) {
+  while (pos < text.size() && IsSeparator(text[pos]) == separators)
+    ++pos;
+  return pos;
 }
 
 std::uint32_t Offset(std::size_t offset) {
@@ -51,6 +78,8 @@ IndexedText::IndexedText(std::string text, const MacroTable& table, const CallNa
 
 void IndexedText::CutInput() {
   const std::string_view input = storage_.front();
+  storage_.resize(1);
+  sweptText_ = nullptr;
   blocks_.clear();
   keys_.clear();
   head_ = -1;
@@ -95,6 +124,7 @@ const IndexedText::NameShape& IndexedText::ShapeOf(std::uint32_t name) {
                                         table_.Cell(kBodyColumn, first));
     if (shape->macro.paramNames.empty())
       names_.Scan(shape->macro.body, 0, 0, 0, shape->bodySites);
+    shape->bodyMayCall = shape->macro.body.find('!') != std::string::npos;
   }
   return *shape;
 }
@@ -220,6 +250,8 @@ void IndexedText::Advance(std::int32_t b, std::int32_t target) {
     block.sites.assign(scanned_.begin(), scanned_.end());
     stages_[static_cast<std::size_t>(b)] = 0;
   }
+  if (target == table_.MacroCount() && Sweep(b))
+    return;
   // The passes still due for the block, nearest first: for each name of its
   // sites the first row after the block's pass; a rewrite adds the rows of
   // the sites it makes (Push). A row whose sites are gone meanwhile is
@@ -265,6 +297,146 @@ void IndexedText::Advance(std::int32_t b, std::int32_t target) {
       throw Stop{PassOutcome::kNoCall};
   }
   stages_[static_cast<std::size_t>(b)] = target;
+}
+
+bool IndexedText::PlanSweep(std::int32_t b) {
+  const Block& block = blocks_[static_cast<std::size_t>(b)];
+  const std::string_view text = block.Bytes();
+  const std::int32_t stage = stages_[static_cast<std::size_t>(b)];
+  sweep_.calls.clear();
+  sweep_.argSpans.clear();
+  for (const CallSite& site : block.sites) {
+    const std::int32_t row = names_.NextRow(site.name, stage);
+    if (row == 0)
+      continue;  // no pass after the block's own calls it
+    const std::size_t start = site.offset;
+    if (!sweep_.calls.empty() && !HoldsCut(text, sweep_.calls.back().end, start))
+      return false;
+    const std::size_t params = ShapeOf(site.name).macro.paramNames.size();
+    const std::size_t firstArg = sweep_.argSpans.size();
+    std::size_t cursor = start + names_.CallLength(site.name);
+    // Arguments that reach the block's end may run on into the next block,
+    // or be missing at the end of the text: the passes one by one know.
+    for (std::size_t k = 0; k < params; ++k) {
+      cursor = RunEnd(text, cursor, true);
+      const std::size_t argument = cursor;
+      cursor = RunEnd(text, cursor, false);
+      if (cursor == text.size())
+        return false;
+      sweep_.argSpans.emplace_back(argument, cursor - argument);
+    }
+    sweep_.calls.push_back({start, cursor, row, site.name, firstArg});
+  }
+  return true;
+}
+
+bool IndexedText::Sweep(std::int32_t b) {
+  if (!PlanSweep(b))
+    return false;
+  if (sweep_.calls.empty()) {
+    stages_[static_cast<std::size_t>(b)] = table_.MacroCount();
+    return true;
+  }
+  Block& block = blocks_[static_cast<std::size_t>(b)];
+  const std::string_view text = block.Bytes();
+  const std::size_t maxBytes = allBounds_->maxBytes;
+  std::string& out = sweep_.out;
+  out.clear();
+  out.reserve(text.size() + text.size() / 8);
+  sweep_.seams.clear();
+  sweep_.found.clear();
+  // The most the block holds at any pass: its text and every call that
+  // lengthens it, expanded.
+  std::size_t largest = text.size();
+  std::size_t cursor = 0;
+  for (const SweptCall& call : sweep_.calls) {
+    const NameShape& shape = ShapeOf(call.name);
+    const MacroShape& macro = shape.macro;
+    out.append(text, cursor, call.start - cursor);
+    const std::size_t bodyStart = out.size();
+    if (macro.paramNames.empty()) {
+      out.append(macro.body);
+      for (const CallSite& site : shape.bodySites) {
+        if (names_.LastRow(site.name) > call.row)
+          return false;
+      }
+    } else {
+      sweep_.args.clear();
+      for (std::size_t k = 0; k < macro.paramNames.size(); ++k) {
+        const auto& [argument, length] = sweep_.argSpans[call.firstArg + k];
+        sweep_.args.push_back(text.substr(argument, length));
+      }
+      if (sweep_.args.size() == 1) {
+        // The body cut at its parameter, joined with the argument.
+        for (std::size_t k = 0; k < macro.bodyPieces.size(); ++k) {
+          if (k > 0)
+            out.append(sweep_.args[0]);
+          out.append(macro.bodyPieces[k]);
+        }
+      } else {
+        if (!SubstituteBody(macro, sweep_.args, sweep_.instance, sweep_.scratch, maxBytes))
+          return false;
+        out.append(sweep_.instance);
+      }
+      if (shape.bodyMayCall) {
+        names_.Scan(std::string_view(out).substr(bodyStart), 0, call.row, 0, sweep_.found);
+        if (!sweep_.found.empty())
+          return false;
+      }
+    }
+    const std::size_t bodyLength = out.size() - bodyStart;
+    if (bodyLength > call.end - call.start)
+      largest += bodyLength - (call.end - call.start);
+    sweep_.seams.emplace_back(bodyStart, call.row);
+    sweep_.seams.emplace_back(out.size(), call.row);
+    cursor = call.end;
+  }
+  out.append(text, cursor);
+  // Past the bound, the passes one by one tell which pass stops, and how.
+  if (largest > maxBytes)
+    return false;
+  for (const auto& [seam, row] : sweep_.seams) {
+    names_.ScanAcross(out, seam, row, sweep_.found);
+    if (!sweep_.found.empty())
+      return false;
+  }
+
+  std::int64_t sizeChange = 0;
+  for (std::size_t k = 0; k < sweep_.calls.size(); ++k) {
+    const SweptCall& call = sweep_.calls[k];
+    const std::size_t bodyLength = sweep_.seams[2 * k + 1].first - sweep_.seams[2 * k].first;
+    const std::int64_t change =
+        static_cast<std::int64_t>(bodyLength) - static_cast<std::int64_t>(call.end - call.start);
+    sizeChanges_[static_cast<std::size_t>(call.row)] += change;
+    ++callCounts_[static_cast<std::size_t>(call.row)];
+    sizeChange += change;
+  }
+  if (block.original.data() != nullptr) {
+    block.original = {};
+    --originalBlocks_;
+  }
+  KeepSwept(block, out);
+  std::string().swap(block.owned);
+  std::vector<CallSite>().swap(block.sites);
+  stages_[static_cast<std::size_t>(b)] = table_.MacroCount();
+  size_ = static_cast<std::size_t>(static_cast<std::int64_t>(size_) + sizeChange);
+  if (size_ > maxBytes)
+    throw Stop{PassOutcome::kNoCall};
+  return true;
+}
+
+void IndexedText::KeepSwept(Block& block, std::string_view text) {
+  // Room for a good part of the text at a time, so that the swept blocks
+  // make few long pieces of the result.
+  constexpr std::size_t kLeastRoom = std::size_t{64} << 10;
+  constexpr std::size_t kMostRoom = std::size_t{8} << 20;
+  if (sweptText_ == nullptr || sweptText_->capacity() - sweptText_->size() < text.size()) {
+    sweptText_ = &storage_.emplace_back();
+    sweptText_->reserve(std::max(text.size(), std::clamp(size_ / 4, kLeastRoom, kMostRoom)));
+  }
+  const std::size_t at = sweptText_->size();
+  sweptText_->append(text);
+  block.swept = std::string_view(*sweptText_).substr(at);
 }
 
 void IndexedText::Due(Advancing& advancing, std::uint32_t name) {
@@ -604,13 +776,14 @@ ExpandedText IndexedText::Take() {
   std::vector<std::string_view> pieces;
   for (std::int32_t b = head_; b >= 0; b = blocks_[static_cast<std::size_t>(b)].next) {
     Block& block = blocks_[static_cast<std::size_t>(b)];
-    if (block.original.data() != nullptr) {
-      // Blocks of the input that lie side by side make one piece.
-      if (!pieces.empty() && pieces.back().data() + pieces.back().size() == block.original.data())
-        pieces.back() =
-            std::string_view(pieces.back().data(), pieces.back().size() + block.original.size());
-      else
-        pieces.push_back(block.original);
+    if (block.original.data() != nullptr || block.swept.data() != nullptr) {
+      // Blocks of the input, or swept ones, that lie side by side make one
+      // piece.
+      const std::string_view bytes = block.Bytes();
+      if (!pieces.empty() && pieces.back().data() + pieces.back().size() == bytes.data())
+        pieces.back() = std::string_view(pieces.back().data(), pieces.back().size() + bytes.size());
+      else if (!bytes.empty())
+        pieces.push_back(bytes);
     } else if (!block.owned.empty()) {
       pieces.push_back(storage_.emplace_back(std::move(block.owned)));
     }

@@ -35,7 +35,11 @@ namespace makro::detail {
 // the next one (PassAll), while it is in the cache: a pass changes a block
 // only through the block itself and the blocks its calls take in, so that
 // order gives the same text, with a following block brought up to the pass
-// before it is taken in.
+// before it is taken in. Most blocks need not even go pass by pass: where a
+// separator other than "!" stands between any two of its calls, each call
+// with its arguments is a piece of text no other call reaches, so one sweep
+// can expand them all, each by its own pass, unless a body or a seam makes a
+// call for a later pass.
 class IndexedText {
  public:
   // Blocks are cut at about this size: small enough that rewriting one for a
@@ -75,12 +79,17 @@ class IndexedText {
   struct Block {
     // Until its first rewrite a block is a piece of the input.
     std::string_view original;
+    // A swept block's text, which no pass changes any more, lies in the
+    // swept text's storage, block after block.
+    std::string_view swept;
     std::string owned;
     std::vector<CallSite> sites;  // in text order
     std::int32_t next = -1;
 
     [[nodiscard]] std::string_view Bytes() const {
-      return original.data() != nullptr ? original : std::string_view(owned);
+      return original.data() != nullptr ? original
+             : swept.data() != nullptr  ? swept
+                                        : std::string_view(owned);
     }
   };
 
@@ -91,6 +100,9 @@ class IndexedText {
     // The sites of the body of a macro without parameters, the same at
     // every call.
     std::vector<CallSite> bodySites;
+    // Whether a call can be made by the body at all: arguments are words,
+    // so only a body holding "!" can call.
+    bool bodyMayCall = false;
   };
 
   // One pass's work on one block.
@@ -129,6 +141,30 @@ class IndexedText {
     std::string scratch;
   };
 
+  // A call that a sweep expands: the text from its call pattern to the end of
+  // its last argument, the pass that expands it, and its arguments' spans,
+  // sweep_.argSpans[firstArg] on.
+  struct SweptCall {
+    std::size_t start;
+    std::size_t end;
+    std::int32_t row;
+    std::uint32_t name;
+    std::size_t firstArg;
+  };
+
+  // What a sweep works with, kept from block to block.
+  struct SweepSpace {
+    std::vector<SweptCall> calls;
+    std::vector<std::pair<std::size_t, std::size_t>> argSpans;
+    std::vector<std::string_view> args;
+    // The offsets in `out` where a body begins or ends, with its pass.
+    std::vector<std::pair<std::size_t, std::int32_t>> seams;
+    std::vector<CallSite> found;
+    std::string out;
+    std::string instance;
+    std::string scratch;
+  };
+
   // A block that Advance is bringing through its passes.
   struct Advancing {
     std::int32_t block;
@@ -148,6 +184,16 @@ class IndexedText {
   [[nodiscard]] const NameShape& ShapeOf(std::uint32_t name);
   // Brings block `b` through every pass up to row `target` (PassAll).
   void Advance(std::int32_t b, std::int32_t target);
+  // Brings block `b` through every pass after its own in one sweep, when its
+  // calls stand apart and make no calls for later passes; false, with
+  // nothing changed, when it must go pass by pass.
+  [[nodiscard]] bool Sweep(std::int32_t b);
+  // Finds the calls a sweep of block `b` expands; false when the block must
+  // go pass by pass.
+  [[nodiscard]] bool PlanSweep(std::int32_t b);
+  // Makes `text` block `block`'s final text, stored after the blocks swept
+  // before it.
+  void KeepSwept(Block& block, std::string_view text);
   // Adds the first row after `advancing`'s pass that names `name`, if any
   // before its target, to the passes due.
   void Due(Advancing& advancing, std::uint32_t name);
@@ -177,9 +223,12 @@ class IndexedText {
   const MacroTable& table_;
   const CallNames& names_;
   const std::size_t blockBytes_;
-  // The input in front, where the blocks not yet rewritten point, then
-  // nothing until Take() moves the rewritten blocks in.
+  // The input in front, where the blocks not yet rewritten point, then the
+  // swept blocks' texts, and the rewritten blocks that Take() moves in.
   std::deque<std::string> storage_;
+  // Where the next swept block goes, in storage_: never grown beyond its
+  // room, so that the blocks stored in it stay where they are.
+  std::string* sweptText_ = nullptr;
   std::size_t originalBlocks_ = 0;
   // A deque, so that a block stays where it is while a rewrite adds others.
   std::deque<Block> blocks_;
@@ -209,6 +258,7 @@ class IndexedText {
   std::vector<CallSite> scanned_;
   // The blocks Advance is bringing through their passes, the innermost last.
   std::vector<Advancing*> advancing_;
+  SweepSpace sweep_;
 
   std::vector<std::unique_ptr<Workspace>> workspaces_;
   std::size_t rewritesUnderWay_ = 0;

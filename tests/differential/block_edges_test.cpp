@@ -28,5 +28,39 @@ TEST(BlockEdges, TinyBlocksGiveThePlainPasses) {
   }
 }
 
+// A block whose calls stand apart goes through all its passes in one sweep;
+// each case has one thing that makes a call for a later pass, or ties two
+// calls together, so that the sweep must leave the block to the passes one
+// by one. Every text ends with a line after its calls, so that no argument
+// reaches the end of the text.
+TEST(BlockEdges, SweptBlocksGiveThePlainPasses) {
+  const auto define = [](const std::string& header, const std::string& body) {
+    return "!!DEF!! " + header + "\r\n" + body + "\r\n!!ENDDEF!!\r\n";
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"a body completes a call with the text before it",
+       define("A", "C!!") + define("BC", "<bc>") + "x !!B!!A!! y\r\nend\r\n"},
+      {"a body completes a call with the text after it",
+       define("A", "!!B") + define("BC", "<bc>") + "x !!A!!C!! y\r\nend\r\n"},
+      {"an argument runs into a call of an earlier pass",
+       define("B", "q") + define("A #P", "<#P>") + "x !!A!! p!!B!! w\r\nend\r\n"},
+      {"a call's argument names the macro its body calls",
+       define("A #P", "!!#P!!") + define("B", "<b>") + "x !!A!! B y\r\nend\r\n"},
+      {"a body without parameters calls a later macro",
+       define("A", "!!B!!") + define("B", "<b>") + "x !!A!! y\r\nend\r\n"},
+      {"calls that stand apart",
+       define("A #P", "<a #P>") + define("B", "<b>") + "x !!B!! !!A!! p, !!A!! q\r\nend\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto difference = CompareBlocks(c.text, 1024);
+    EXPECT_FALSE(difference) << *difference << "\ntext: " << Escape(c.text);
+  }
+}
+
 }  // namespace
 }  // namespace makro::differential

@@ -37,10 +37,12 @@ const std::vector<std::string> kTraps = {
     "!!DEF!!",
 };
 
-// The share of the cases, in percent, that glue their pieces together and
-// that hold hundreds of definitions; the rest are built below.
+// The share of the cases, in percent, that glue their pieces together, that
+// hold hundreds of definitions and that keep most calls apart; the rest are
+// built below.
 constexpr std::size_t kGluedPercent = 20;
 constexpr std::size_t kLibraryPercent = 2;
+constexpr std::size_t kSpacedPercent = 10;
 
 class TextBuilder {
  public:
@@ -260,6 +262,9 @@ std::vector<std::string> GenerateCase(std::uint64_t seed) {
   }
   if (shape < kGluedPercent + kLibraryPercent) {
     return GenerateLibraryCase(random);
+  }
+  if (shape < kGluedPercent + kLibraryPercent + kSpacedPercent) {
+    return GenerateSpacedCase(random);
   }
   std::size_t count = 1;
   const std::size_t kind = random.Below(100);

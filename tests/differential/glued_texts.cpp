@@ -306,4 +306,49 @@ std::vector<std::string> GenerateLibraryCase(Random& random) {
   return {text};
 }
 
+std::vector<std::string> GenerateSpacedCase(Random& random) {
+  const std::vector<std::string> names = {"A", "B", "AB", "BA", "C", "BC"};
+  Glue glue(random, names);
+  std::string text;
+  for (std::size_t i = 3 + random.Below(8); i > 0; --i) {
+    const std::string& name = random.Pick(names);
+    std::vector<std::string> params = {"#P", "#Q"};
+    params.resize(random.Below(3));
+    std::string body;
+    switch (random.Below(6)) {
+      case 0:  // a call of a name, or of the name the argument gives
+        body = "!!" + (params.empty() ? random.Pick(names) : params[0]) + "!!";
+        break;
+      case 1:  // marks that the text beside the call completes
+        body = glue.Edge() + "w" + glue.Edge();
+        break;
+      case 2:
+        body = glue.Body(params);
+        break;
+      default:
+        body = "<" + name;
+        for (const std::string& param : params) {
+          body += " " + param;
+        }
+        body += ">";
+    }
+    text += Definition(name, params, body);
+  }
+  for (std::size_t line = 20 + random.Below(40); line > 0; --line) {
+    for (std::size_t i = 2 + random.Below(6); i > 0; --i) {
+      const bool glued = random.Percent(10);
+      if (glued) {
+        text += glue.Edge();
+      }
+      text += "!!" + random.Pick(names) + "!!";
+      for (std::size_t k = random.Below(3); k > 0; --k) {
+        text += (random.Percent(85) ? " " : glue.SeparatorRun()) + glue.Word();
+      }
+      text += glued ? glue.Edge() : random.Percent(50) ? " " : " w ";
+    }
+    text += LineBreak(random);
+  }
+  return {text};
+}
+
 }  // namespace makro::differential

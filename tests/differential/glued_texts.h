@@ -26,4 +26,10 @@ namespace makro::differential {
 // definitions stand between the lines, so that the cuts join text too.
 [[nodiscard]] std::vector<std::string> GenerateLibraryCase(Random& random);
 
+// A text of a few names whose calls stand apart, as in running text, over
+// lines enough for several blocks; now and then a call is glued to its
+// neighbours, a body makes a call from its argument, or a body's marks
+// complete a call with the text beside it.
+[[nodiscard]] std::vector<std::string> GenerateSpacedCase(Random& random);
+
 }  // namespace makro::differential
