@@ -1,6 +1,7 @@
 #include "engine/macro_collection.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/text_scanning.h"
 
@@ -23,19 +24,20 @@ std::string_view Substring(std::string_view text, Position start, Position count
                      static_cast<std::size_t>(std::min(count, n - start + 1)));
 }
 
-}  // namespace
-
-void CollectMacros(std::string_view text, MacroTable& table, std::string& rest) {
+// Records the definitions of `text` in `table` and hands each run of text
+// between them, in order, to `keep`. The runs and definitions are read in
+// text order, each after `keep` had the runs before it, so `keep` may write
+// over the text in front of the run it is given.
+template <typename Keep>
+void CutDefinitions(std::string_view text, MacroTable& table, Keep keep) {
   static const PatternSearcher keyword(kDefKeyword);
   static const PatternSearcher lineEnd(kLineEnd);
   static const PatternSearcher closingLine(kClosingLine);
   const Position n = static_cast<Position>(text.size());
-  rest.clear();
-  rest.reserve(text.size());  // one allocation: the rest is never longer
   Position p = 1;
   while (p <= n) {
     Position f = keyword.Find(text, p);
-    rest.append(Substring(text, p, f - p));
+    keep(Substring(text, p, f - p));
     if (f > n)
       break;
     p = f + static_cast<Position>(kDefKeyword.size());
@@ -46,6 +48,26 @@ void CollectMacros(std::string_view text, MacroTable& table, std::string& rest) 
     StoreMacroBody(table, Substring(text, p, f - p));
     p = f + static_cast<Position>(kClosingLine.size());
   }
+}
+
+}  // namespace
+
+void CollectMacros(std::string_view text, MacroTable& table, std::string& rest) {
+  rest.clear();
+  rest.reserve(text.size());  // one allocation: the rest is never longer
+  CutDefinitions(text, table, [&rest](std::string_view run) { rest.append(run); });
+}
+
+void CollectMacrosInPlace(std::string& text, MacroTable& table) {
+  char* const start = text.data();
+  std::size_t kept = 0;
+  CutDefinitions(text, table, [start, &kept](std::string_view run) {
+    // Each run lies at or after the place it moves to.
+    if (!run.empty() && run.data() != start + kept)
+      std::memmove(start + kept, run.data(), run.size());
+    kept += run.size();
+  });
+  text.resize(kept);
 }
 
 void DefineMacro(MacroTable& table, std::string_view header) {

@@ -25,6 +25,12 @@ namespace makro {
 //     -> row "1", "M", "1", "a ", "body"; rest "Text more"
 void CollectMacros(std::string_view text, MacroTable& table, std::string& rest);
 
+// CollectMacros with `text` itself becoming the rest: the definitions are cut
+// out of it where it is, so a long text needs no second buffer. The table
+// gets the same rows, and `text` the same bytes as CollectMacros's `rest`;
+// its capacity stays.
+void CollectMacrosInPlace(std::string& text, MacroTable& table);
+
 // Adds the next macro row for a definition header (the text after the keyword
 // up to and including the CR of its CR LF): its number, its name (the first
 // word, possibly empty), its parameter names each followed by one space, and

@@ -29,10 +29,13 @@ void WorkingSession::InputChanged() {
 
 void WorkingSession::Collect(std::string input) {
   table_.ResetMacroCount();
-  std::string rest;
-  CollectMacros(input, table_, rest);
-  std::string().swap(input);
-  output_ = ThroughBox(ExpandedText(std::move(rest)));
+  // The rest is left in the input's own buffer, which a long text has
+  // faulted in already, rather than in a second one of its size.
+  CollectMacrosInPlace(input, table_);
+  // A text of mostly definitions gives back the room they took.
+  if (input.size() < input.capacity() / 2)
+    input.shrink_to_fit();
+  output_ = ThroughBox(ExpandedText(std::move(input)));
   canExpand_ = true;
 }
 

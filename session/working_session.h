@@ -50,8 +50,9 @@ class WorkingSession {
 
   // "Makró&gyűjtés": collects the definitions of `input` into the table from
   // row 1 on and makes the rest, as the output box would hold it, the output.
-  // Expansion becomes available; saving keeps its state. `input` is released
-  // before the rest is shaped, so a long text is held about twice at most.
+  // Expansion becomes available; saving keeps its state. The rest is cut
+  // out of `input` in place, so a long text is held once, and twice at most
+  // while it is shaped.
   void Collect(std::string input);
 
   // "Makró&szűrés": expands the output with the macros in effect; call it

@@ -51,6 +51,10 @@ const CollectCase kCollectCases[] = {
      "Text !!DEF!! M a\r\nbody\r\n!!ENDDEF!!\r\nmore",
      {{"1", "M", "1", "a ", "body"}},
      "Text more"},
+    {"a keyword the cut brings together stays text",
+     "!!DE!!DEF!! X\r\n!!ENDDEF!!\r\nF!! Y\r\nz\r\n",
+     {{"1", "X", "0", "", ""}},
+     "!!DEF!! Y\r\nz\r\n"},
     {"keyword inside a run of !",
      "a!!!DEF!! M\r\nx\r\n!!ENDDEF!!\r\nb",
      {{"1", "M", "0", "", "x"}},
@@ -132,6 +136,41 @@ TEST(CollectMacros, CutsDefinitionsIntoRows) {
       EXPECT_EQ(RowsFrom(table, 1), c.rows);
     }
   }
+}
+
+TEST(CollectMacrosInPlace, CutsTheSameRowsAndLeavesTheRestInTheText) {
+  for (const auto& c : kCollectCases) {
+    SCOPED_TRACE(c.name);
+    MacroTable table;
+    std::string text = c.text;
+    CollectMacrosInPlace(text, table);
+    EXPECT_EQ(text, c.rest);
+    EXPECT_EQ(table.MacroCount(), static_cast<std::int32_t>(c.rows.size()));
+    if (!c.rows.empty()) {
+      EXPECT_EQ(RowsFrom(table, 1), c.rows);
+    }
+  }
+}
+
+TEST(CollectMacrosInPlace, AgreesWithCollectMacrosOnLongInterleavedTexts) {
+  // Definitions of every length between runs of every length, so that runs
+  // move by all sorts of distances over the text they came from.
+  std::string text;
+  for (int i = 0; i < 200; ++i) {
+    text.append(static_cast<std::size_t>(i * 7 % 61), static_cast<char>('a' + i % 26));
+    text += "!!DEF!! M" + std::to_string(i) + " #P\r\n";
+    text.append(static_cast<std::size_t>(i * 13 % 97), static_cast<char>('A' + i % 26));
+    text += "\r\n!!ENDDEF!!\r\n";
+  }
+  text += "tail";
+  MacroTable copied;
+  std::string rest;
+  CollectMacros(text, copied, rest);
+  MacroTable inPlace;
+  CollectMacrosInPlace(text, inPlace);
+  EXPECT_EQ(text, rest);
+  ASSERT_EQ(inPlace.MacroCount(), 200);
+  EXPECT_EQ(RowsFrom(inPlace, 1), RowsFrom(copied, 1));
 }
 
 TEST(CollectMacros, AddsAfterTheMacrosAlreadyInEffect) {
