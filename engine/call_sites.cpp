@@ -33,31 +33,17 @@ std::uint64_t Hash(std::string_view word) {
   return hash ^ (hash >> 29);
 }
 
+// The bits of a hash that its slot does not tell, kept in the slot so that
+// most probes of other names need not read the name.
+std::uint32_t Tag(std::uint64_t hash) {
+  return static_cast<std::uint32_t>(hash >> 32);
+}
+
 }  // namespace
 
 CallNames::CallNames(const MacroTable& table)
     : rowNames_(static_cast<std::size_t>(table.MacroCount()) + 1, kNoName) {
-  std::size_t slots = 16;
-  while (slots < 2 * static_cast<std::size_t>(table.MacroCount()))
-    slots *= 2;
-  slots_.assign(slots, kNoName);
-  slotMask_ = slots - 1;
-  for (std::int32_t row = 1; row <= table.MacroCount(); ++row) {
-    const std::string_view name = table.Cell(kNameColumn, row);
-    if (std::any_of(name.begin(), name.end(), IsSeparator))
-      indexable_ = false;
-    std::size_t slot = Hash(name) & slotMask_;
-    while (slots_[slot] != kNoName && names_[slots_[slot]].text != name)
-      slot = (slot + 1) & slotMask_;
-    if (slots_[slot] == kNoName) {
-      slots_[slot] = static_cast<std::uint32_t>(names_.size());
-      names_.push_back({name, row, row});
-    } else {
-      names_[slots_[slot]].lastRow = row;
-    }
-    rowNames_[static_cast<std::size_t>(row)] = slots_[slot];
-    longestName_ = std::max(longestName_, name.size());
-  }
+  AddNames(table);
   emptyName_ = Find(std::string_view());
   // The rows grouped by name, each group in row order.
   rowsStart_.assign(names_.size() + 1, 0);
@@ -71,6 +57,44 @@ CallNames::CallNames(const MacroTable& table)
     rowsByName_[filled[rowNames_[static_cast<std::size_t>(row)]]++] = row;
 }
 
+void CallNames::AddNames(const MacroTable& table) {
+  const auto rows = static_cast<std::size_t>(table.MacroCount());
+  std::size_t slots = 16;
+  while (slots < 2 * rows)
+    slots *= 2;
+  slots_.assign(slots, Slot{kNoName, 0});
+  slotMask_ = slots - 1;
+  names_.reserve(rows);
+  // The names and their hashes first, read from the table's rows in one
+  // sweep, so that each insert below can ask for its slot well ahead: in a
+  // table of many names the slots outgrow the cache, and every first probe
+  // would wait on memory.
+  std::vector<std::string_view> rowNames(rows + 1);
+  std::vector<std::uint64_t> hashes(rows + 1);
+  for (std::size_t row = 1; row <= rows; ++row) {
+    const std::string_view name = table.Cell(kNameColumn, static_cast<std::int32_t>(row));
+    if (std::any_of(name.begin(), name.end(), IsSeparator))
+      indexable_ = false;
+    rowNames[row] = name;
+    hashes[row] = Hash(name);
+    longestName_ = std::max(longestName_, name.size());
+  }
+  constexpr std::size_t kSlotsAhead = 16;
+  for (std::size_t row = 1; row <= rows; ++row) {
+    if (row + kSlotsAhead <= rows)
+      __builtin_prefetch(&slots_[hashes[row + kSlotsAhead] & slotMask_]);
+    Slot& slot = slots_[SlotOf(rowNames[row], hashes[row])];
+    const auto rowNumber = static_cast<std::int32_t>(row);
+    if (slot.id == kNoName) {
+      slot = {static_cast<std::uint32_t>(names_.size()), Tag(hashes[row])};
+      names_.push_back({rowNames[row], rowNumber, rowNumber});
+    } else {
+      names_[slot.id].lastRow = rowNumber;
+    }
+    rowNames_[row] = slot.id;
+  }
+}
+
 std::int32_t CallNames::NextRow(std::uint32_t name, std::int32_t row) const {
   const Name& entry = names_[name];
   if (entry.lastRow <= row)
@@ -82,12 +106,17 @@ std::int32_t CallNames::NextRow(std::uint32_t name, std::int32_t row) const {
   return *std::upper_bound(first, last, row);
 }
 
-std::uint32_t CallNames::Find(std::string_view word) const {
-  for (std::size_t slot = Hash(word) & slotMask_;; slot = (slot + 1) & slotMask_) {
-    const std::uint32_t id = slots_[slot];
-    if (id == kNoName || names_[id].text == word)
-      return id;
+std::size_t CallNames::SlotOf(std::string_view word, std::uint64_t hash) const {
+  const std::uint32_t tag = Tag(hash);
+  for (std::size_t slot = hash & slotMask_;; slot = (slot + 1) & slotMask_) {
+    const Slot& entry = slots_[slot];
+    if (entry.id == kNoName || (entry.tag == tag && names_[entry.id].text == word))
+      return slot;
   }
+}
+
+std::uint32_t CallNames::Find(std::string_view word) const {
+  return slots_[SlotOf(word, Hash(word))].id;
 }
 
 std::uint32_t CallNames::Lookup(std::string_view word, std::int32_t row) const {

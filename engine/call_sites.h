@@ -75,8 +75,18 @@ class CallNames {
     std::int32_t firstRow;
     std::int32_t lastRow;
   };
+  struct Slot {
+    std::uint32_t id;
+    std::uint32_t tag;
+  };
+  // Gives every distinct name of the table's rows in effect an id, in the
+  // order of their first rows.
+  void AddNames(const MacroTable& table);
   // The id of `word`, or kNoName.
   [[nodiscard]] std::uint32_t Find(std::string_view word) const;
+  // The slot that holds `word`, whose hash is `hash`, or the free slot where
+  // it would go.
+  [[nodiscard]] std::size_t SlotOf(std::string_view word, std::uint64_t hash) const;
   [[nodiscard]] std::uint32_t Lookup(std::string_view word, std::int32_t row) const;
 
   std::vector<Name> names_;
@@ -87,7 +97,7 @@ class CallNames {
   std::vector<std::uint32_t> rowsStart_;
   // Open addressing over the ids, kNoName in free slots: every "!!" of a
   // text asks it, so it is kept lean.
-  std::vector<std::uint32_t> slots_;
+  std::vector<Slot> slots_;
   std::size_t slotMask_ = 0;
   std::uint32_t emptyName_ = kNoName;
   std::size_t longestName_ = 0;

@@ -93,6 +93,13 @@ ExpansionOutcome ExpandAllMacrosWithin(std::string text, const MacroTable& table
     result = ExpandedText(std::move(text));
     return ExpansionOutcome::kDone;
   }
+  // Every call pattern holds "!!", so a text without one comes through every
+  // pass unchanged: when nobody asks between the passes or looks at them,
+  // a table of any size then costs nothing.
+  if (!control.keepGoing && !control.afterPass && text.find("!!") == std::string::npos) {
+    result = ExpandedText(std::move(text));
+    return ExpansionOutcome::kDone;
+  }
   const detail::CallNames names(table);
   // With a few names the passes cost a few searches of the text in one
   // piece, no more than an index of its calls; with one, every pass looks

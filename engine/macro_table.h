@@ -42,7 +42,7 @@ class MacroTable {
   void SetRowCount(std::int32_t n);
 
   // The text of a cell; a cell never written reads as empty. Valid until the
-  // cell is written or its row discarded.
+  // table is next changed: a write may move the other rows too.
   [[nodiscard]] std::string_view Cell(int column, std::int32_t row) const;
 
   // Writes `text` into a cell. A row's cells may hold up to 4 GiB - 1 bytes
@@ -62,16 +62,30 @@ class MacroTable {
   std::int32_t AddMacroRow();
 
  private:
-  // A row's five cells back to back in one string, with where each of the
-  // first four ends: a table of a million short macros then takes a third of
-  // the memory of five strings a row. A deque grows without moving rows, so
-  // it never holds the table twice.
+  // A row's five cells lie back to back in one of the table's chunks, with
+  // where each ends: a table of half a million short macros then takes
+  // little more memory than their bytes. Collection writes the newest row,
+  // which grows in place at the end of the last chunk; a row written again
+  // after others is copied to the end, and the copies left behind are
+  // dropped once they outweigh the rows.
   struct Row {
-    std::string cells;
-    std::array<std::uint32_t, kMacroColumnCount - 1> ends{};
+    std::uint32_t chunk = 0;
+    std::uint32_t offset = 0;
+    std::array<std::uint32_t, kMacroColumnCount> ends{};  // the last is the row's length
   };
-  static Row MakeRow(const std::array<std::string_view, kMacroColumnCount>& cells);
+  // Where `bytes` more bytes can go at the end of the last chunk, a new
+  // chunk added when they do not fit; the chunk's length is not changed.
+  [[nodiscard]] Row Room(std::size_t bytes);
+  // Copies every row into a fresh chunk once the bytes no row holds
+  // outweigh those the rows hold.
+  void DropCopiesLeftBehind();
+
   std::deque<Row> rows_;
+  // A chunk never grows past the room it was made with, so its bytes never
+  // move; a deque, so a chunk stays where it is as others are added.
+  std::deque<std::string> chunks_;
+  std::size_t rowBytes_ = 0;    // the rows' lengths together
+  std::size_t chunkBytes_ = 0;  // the chunks' lengths together
   std::int32_t macro_count_ = 0;
 };
 

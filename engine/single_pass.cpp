@@ -112,6 +112,13 @@ PassOutcome ExpandPass(std::string_view text, const MacroTable& table, std::stri
   if (f > static_cast<Position>(text.size()))
     return PassOutcome::kNoCall;
 
+  // The working text after the cursor is always a tail of `text`, so the
+  // cursor is kept as a view of that tail rather than by cutting the text.
+  std::string_view tail = text;
+  // The room for the result is taken before the macro's copies: the heap may
+  // have a hole of about the text's size, left by the text the caller read,
+  // which a long body's copies would otherwise cut too short for it.
+  TextBuilder out(result, text, tail, bounds.maxBytes);
   std::string params;
   std::string bodyText;
   const bool defined = FindMacro(table, name, params, bodyText);
@@ -121,11 +128,6 @@ PassOutcome ExpandPass(std::string_view text, const MacroTable& table, std::stri
   std::vector<std::string_view> args;
   std::string body;
   std::string scratch;
-  TextBuilder out(result, text.size(), bounds.maxBytes);
-
-  // The working text after the cursor is always a tail of `text`, so the
-  // cursor is kept as a view of that tail rather than by cutting the text.
-  std::string_view tail = text;
   for (std::int64_t callsDone = 1;; ++callsDone) {
     if (!out.Append(tail.substr(0, static_cast<std::size_t>(f - 1))))
       return PassOutcome::kTooLarge;
