@@ -6,6 +6,7 @@
 #include "tests/engine/table_rows.h"
 
 #include <cstdint>
+#include <random>
 
 // POSIX
 #include <sys/mman.h>
@@ -91,6 +92,59 @@ TEST(MacroTable, FirstDefinitionDiscardsTheInitialRows) {
   EXPECT_EQ(table.Cell(kNumberColumn, 10), "10");
   EXPECT_EQ(table.Cell(kNumberColumn, 11), "11");
   EXPECT_EQ(table.Cell(kNameColumn, 11), "M10");
+}
+
+// Writes of every kind, checked after each against plain rows: to the newest
+// row, which grows in place, and to older ones, which are copied to the end;
+// texts that are the table's own cells or parts of them; cells long enough
+// to fill a chunk, so that rows move to the next one and the copies left
+// behind soon outweigh the rows and are dropped; rows discarded and added
+// again; and copies of the table written on their own.
+TEST(MacroTable, EveryCellReadsBackAsWrittenInAnyOrder) {
+  std::mt19937 random(20261221);
+  const auto below = [&random](std::size_t bound) {
+    return static_cast<std::size_t>(random() % bound);
+  };
+  MacroTable table;
+  std::vector<RowCells> rows = RowsFrom(table, 0);
+  for (int step = 0; step < 1500; ++step) {
+    SCOPED_TRACE(step);
+    const std::size_t kind = below(100);
+    if (kind < 10) {
+      const auto count = static_cast<std::int32_t>(1 + below(rows.size() + 3));
+      table.SetRowCount(count);
+      rows.resize(static_cast<std::size_t>(count));
+    } else if (kind < 13) {
+      const MacroTable copy(table);
+      table.SetCell(kBodyColumn, 0, "only the original");
+      EXPECT_EQ(RowsFrom(copy, 0), rows);
+      table = copy;
+    } else {
+      const auto row = static_cast<std::int32_t>(below(rows.size()));
+      const int column = static_cast<int>(below(kMacroColumnCount));
+      std::string own;
+      std::string_view text;
+      if (kind < 40) {
+        // A cell of the table itself, or a part of one, as a view into it.
+        const std::string_view cell = table.Cell(static_cast<int>(below(kMacroColumnCount)),
+                                                 static_cast<std::int32_t>(below(rows.size())));
+        const std::size_t from = below(cell.size() + 1);
+        text = cell.substr(from, below(cell.size() - from + 1));
+      } else if (kind < 45) {
+        own.assign(200 * 1024 + below(400 * 1024), static_cast<char>('a' + below(26)));
+        text = own;
+      } else {
+        own = "w" + std::to_string(step);
+        own.resize(below(24), '.');
+        text = own;
+      }
+      const std::string expected(text);
+      table.SetCell(column, row, text);
+      rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = expected;
+    }
+    ASSERT_EQ(table.RowCount(), static_cast<std::int32_t>(rows.size()));
+    ASSERT_EQ(RowsFrom(table, 0), rows);
+  }
 }
 
 // A row's cells share one string with 32-bit ends, so a text that would make
