@@ -19,8 +19,8 @@ namespace makro::detail {
 // The text is made from an input read front to back. When it outgrows its
 // room, it is given room for the rest of the input at the rate it has grown
 // so far, rather than twice its room: a text that grows to twice its input
-// is then copied once, not held at four times its input with a copy of
-// twice it left behind.
+// is then copied once, instead of passing through a buffer of twice the
+// input that is filled whole only to be left behind.
 class TextBuilder {
  public:
   // Starts an empty text in `target` made from `input`, room made for as
@@ -47,6 +47,8 @@ class TextBuilder {
     if (piece.size() > maxBytes_ - size_)
       return false;
     if (piece.size() > target_.size() - size_) {
+      // The length steps on within the room, never past it: a step past it
+      // would make the string double its room.
       if (piece.size() > target_.capacity() - size_)
         target_.reserve(RoomFor(size_ + piece.size()));
       const std::size_t step = std::min(target_.capacity(), target_.size() + kStep);
