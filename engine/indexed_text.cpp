@@ -299,73 +299,54 @@ void IndexedText::Advance(std::int32_t b, std::int32_t target) {
   stages_[static_cast<std::size_t>(b)] = target;
 }
 
-bool IndexedText::PlanSweep(std::int32_t b) {
-  const Block& block = blocks_[static_cast<std::size_t>(b)];
+bool IndexedText::Sweep(std::int32_t b) {
+  Block& block = blocks_[static_cast<std::size_t>(b)];
   const std::string_view text = block.Bytes();
   const std::int32_t stage = stages_[static_cast<std::size_t>(b)];
-  sweep_.calls.clear();
-  sweep_.argSpans.clear();
+  const std::size_t maxBytes = allBounds_->maxBytes;
+  std::string& out = sweep_.out;
+  out.clear();
+  sweep_.seams.clear();
+  sweep_.changes.clear();
+  sweep_.found.clear();
+  // The most the block holds at any pass: its text and every call that
+  // lengthens it, expanded.
+  std::size_t largest = text.size();
+  // The text before this offset is in `out`, its calls expanded.
+  std::size_t copied = 0;
   for (const CallSite& site : block.sites) {
     const std::int32_t row = names_.NextRow(site.name, stage);
     if (row == 0)
       continue;  // no pass after the block's own calls it
     const std::size_t start = site.offset;
-    if (!sweep_.calls.empty() && !HoldsCut(text, sweep_.calls.back().end, start))
+    if (sweep_.changes.empty())
+      out.reserve(text.size() + text.size() / 8);
+    else if (!HoldsCut(text, copied, start))
       return false;
-    const std::size_t params = ShapeOf(site.name).macro.paramNames.size();
-    const std::size_t firstArg = sweep_.argSpans.size();
-    std::size_t cursor = start + names_.CallLength(site.name);
+    const NameShape& shape = ShapeOf(site.name);
+    const MacroShape& macro = shape.macro;
+    std::size_t end = start + names_.CallLength(site.name);
+    sweep_.args.clear();
     // Arguments that reach the block's end may run on into the next block,
     // or be missing at the end of the text: the passes one by one know.
-    for (std::size_t k = 0; k < params; ++k) {
-      cursor = RunEnd(text, cursor, true);
-      const std::size_t argument = cursor;
-      cursor = RunEnd(text, cursor, false);
-      if (cursor == text.size())
+    for (std::size_t k = 0; k < macro.paramNames.size(); ++k) {
+      end = RunEnd(text, end, true);
+      const std::size_t argument = end;
+      end = RunEnd(text, end, false);
+      if (end == text.size())
         return false;
-      sweep_.argSpans.emplace_back(argument, cursor - argument);
+      sweep_.args.push_back(text.substr(argument, end - argument));
     }
-    sweep_.calls.push_back({start, cursor, row, site.name, firstArg});
-  }
-  return true;
-}
 
-bool IndexedText::Sweep(std::int32_t b) {
-  if (!PlanSweep(b))
-    return false;
-  if (sweep_.calls.empty()) {
-    stages_[static_cast<std::size_t>(b)] = table_.MacroCount();
-    return true;
-  }
-  Block& block = blocks_[static_cast<std::size_t>(b)];
-  const std::string_view text = block.Bytes();
-  const std::size_t maxBytes = allBounds_->maxBytes;
-  std::string& out = sweep_.out;
-  out.clear();
-  out.reserve(text.size() + text.size() / 8);
-  sweep_.seams.clear();
-  sweep_.found.clear();
-  // The most the block holds at any pass: its text and every call that
-  // lengthens it, expanded.
-  std::size_t largest = text.size();
-  std::size_t cursor = 0;
-  for (const SweptCall& call : sweep_.calls) {
-    const NameShape& shape = ShapeOf(call.name);
-    const MacroShape& macro = shape.macro;
-    out.append(text, cursor, call.start - cursor);
+    out.append(text, copied, start - copied);
     const std::size_t bodyStart = out.size();
-    if (macro.paramNames.empty()) {
+    if (sweep_.args.empty()) {
       out.append(macro.body);
-      for (const CallSite& site : shape.bodySites) {
-        if (names_.LastRow(site.name) > call.row)
+      for (const CallSite& made : shape.bodySites) {
+        if (names_.LastRow(made.name) > row)
           return false;
       }
     } else {
-      sweep_.args.clear();
-      for (std::size_t k = 0; k < macro.paramNames.size(); ++k) {
-        const auto& [argument, length] = sweep_.argSpans[call.firstArg + k];
-        sweep_.args.push_back(text.substr(argument, length));
-      }
       if (sweep_.args.size() == 1) {
         // The body cut at its parameter, joined with the argument.
         for (std::size_t k = 0; k < macro.bodyPieces.size(); ++k) {
@@ -379,19 +360,25 @@ bool IndexedText::Sweep(std::int32_t b) {
         out.append(sweep_.instance);
       }
       if (shape.bodyMayCall) {
-        names_.Scan(std::string_view(out).substr(bodyStart), 0, call.row, 0, sweep_.found);
+        names_.Scan(std::string_view(out).substr(bodyStart), 0, row, 0, sweep_.found);
         if (!sweep_.found.empty())
           return false;
       }
     }
-    const std::size_t bodyLength = out.size() - bodyStart;
-    if (bodyLength > call.end - call.start)
-      largest += bodyLength - (call.end - call.start);
-    sweep_.seams.emplace_back(bodyStart, call.row);
-    sweep_.seams.emplace_back(out.size(), call.row);
-    cursor = call.end;
+    const std::int64_t change = static_cast<std::int64_t>(out.size() - bodyStart) -
+                                static_cast<std::int64_t>(end - start);
+    if (change > 0)
+      largest += static_cast<std::size_t>(change);
+    sweep_.seams.emplace_back(bodyStart, row);
+    sweep_.seams.emplace_back(out.size(), row);
+    sweep_.changes.emplace_back(row, change);
+    copied = end;
   }
-  out.append(text, cursor);
+  if (sweep_.changes.empty()) {
+    stages_[static_cast<std::size_t>(b)] = table_.MacroCount();
+    return true;
+  }
+  out.append(text, copied);
   // Past the bound, the passes one by one tell which pass stops, and how.
   if (largest > maxBytes)
     return false;
@@ -402,13 +389,9 @@ bool IndexedText::Sweep(std::int32_t b) {
   }
 
   std::int64_t sizeChange = 0;
-  for (std::size_t k = 0; k < sweep_.calls.size(); ++k) {
-    const SweptCall& call = sweep_.calls[k];
-    const std::size_t bodyLength = sweep_.seams[2 * k + 1].first - sweep_.seams[2 * k].first;
-    const std::int64_t change =
-        static_cast<std::int64_t>(bodyLength) - static_cast<std::int64_t>(call.end - call.start);
-    sizeChanges_[static_cast<std::size_t>(call.row)] += change;
-    ++callCounts_[static_cast<std::size_t>(call.row)];
+  for (const auto& [row, change] : sweep_.changes) {
+    sizeChanges_[static_cast<std::size_t>(row)] += change;
+    ++callCounts_[static_cast<std::size_t>(row)];
     sizeChange += change;
   }
   if (block.original.data() != nullptr) {

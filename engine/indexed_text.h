@@ -141,24 +141,13 @@ class IndexedText {
     std::string scratch;
   };
 
-  // A call that a sweep expands: the text from its call pattern to the end of
-  // its last argument, the pass that expands it, and its arguments' spans,
-  // sweep_.argSpans[firstArg] on.
-  struct SweptCall {
-    std::size_t start;
-    std::size_t end;
-    std::int32_t row;
-    std::uint32_t name;
-    std::size_t firstArg;
-  };
-
   // What a sweep works with, kept from block to block.
   struct SweepSpace {
-    std::vector<SweptCall> calls;
-    std::vector<std::pair<std::size_t, std::size_t>> argSpans;
     std::vector<std::string_view> args;
     // The offsets in `out` where a body begins or ends, with its pass.
     std::vector<std::pair<std::size_t, std::int32_t>> seams;
+    // By call, its pass and how much it changes the block's length.
+    std::vector<std::pair<std::int32_t, std::int64_t>> changes;
     std::vector<CallSite> found;
     std::string out;
     std::string instance;
@@ -188,9 +177,6 @@ class IndexedText {
   // calls stand apart and make no calls for later passes; false, with
   // nothing changed, when it must go pass by pass.
   [[nodiscard]] bool Sweep(std::int32_t b);
-  // Finds the calls a sweep of block `b` expands; false when the block must
-  // go pass by pass.
-  [[nodiscard]] bool PlanSweep(std::int32_t b);
   // Makes `text` block `block`'s final text, stored after the blocks swept
   // before it.
   void KeepSwept(Block& block, std::string_view text);
