@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/text_scanning.h"
 
 namespace makro::detail {
@@ -151,7 +155,25 @@ void CallNames::Scan(std::string_view text, std::size_t from, std::int32_t row, 
                      std::vector<CallSite>& sites) const {
   const char* const data = text.data();
   const std::size_t n = text.size();
+  const auto atPair = [&](std::size_t q) {
+    const std::uint32_t name = CalledAt(text, q, row);
+    if (name != kNoName)
+      sites.push_back({base + static_cast<std::uint32_t>(q), name});
+  };
   std::size_t p = from;
+#if defined(__SSE2__)
+  // Sixteen places at a time: bit i of `pairs` tells whether "!!" begins at
+  // p + i, from the marks at p + i and at p + i + 1.
+  const __m128i bang = _mm_set1_epi8('!');
+  for (; p + 17 <= n; p += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p + 1));
+    auto pairs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, bang)) &
+                                       _mm_movemask_epi8(_mm_cmpeq_epi8(next, bang)));
+    for (; pairs != 0; pairs &= pairs - 1)
+      atPair(p + static_cast<std::size_t>(__builtin_ctz(pairs)));
+  }
+#endif
   while (p + 1 < n) {
     const void* hit = std::memchr(data + p, '!', n - p - 1);
     if (hit == nullptr)
@@ -161,9 +183,7 @@ void CallNames::Scan(std::string_view text, std::size_t from, std::int32_t row, 
       p = q + 2;  // neither q nor q + 1 begins a pair
       continue;
     }
-    const std::uint32_t name = CalledAt(text, q, row);
-    if (name != kNoName)
-      sites.push_back({base + static_cast<std::uint32_t>(q), name});
+    atPair(q);
     p = q + 1;
   }
 }
