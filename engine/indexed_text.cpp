@@ -243,15 +243,19 @@ PassOutcome IndexedText::PassAll(const PassBounds& bounds) {
 }
 
 void IndexedText::Advance(std::int32_t b, std::int32_t target) {
-  if (stages_[static_cast<std::size_t>(b)] < 0) {
-    Block& block = blocks_[static_cast<std::size_t>(b)];
+  // A block met for the first time is scanned; its sites are kept only if
+  // it must go pass by pass.
+  const bool fresh = stages_[static_cast<std::size_t>(b)] < 0;
+  if (fresh) {
     scanned_.clear();
-    names_.Scan(block.Bytes(), 0, 0, 0, scanned_);
-    block.sites.assign(scanned_.begin(), scanned_.end());
+    names_.Scan(blocks_[static_cast<std::size_t>(b)].Bytes(), 0, 0, 0, scanned_);
     stages_[static_cast<std::size_t>(b)] = 0;
   }
-  if (target == table_.MacroCount() && Sweep(b))
+  if (target == table_.MacroCount() &&
+      Sweep(b, fresh ? scanned_ : blocks_[static_cast<std::size_t>(b)].sites))
     return;
+  if (fresh)
+    blocks_[static_cast<std::size_t>(b)].sites.assign(scanned_.begin(), scanned_.end());
   // The passes still due for the block, nearest first: for each name of its
   // sites the first row after the block's pass; a rewrite adds the rows of
   // the sites it makes (Push). A row whose sites are gone meanwhile is
@@ -299,7 +303,7 @@ void IndexedText::Advance(std::int32_t b, std::int32_t target) {
   stages_[static_cast<std::size_t>(b)] = target;
 }
 
-bool IndexedText::Sweep(std::int32_t b) {
+bool IndexedText::Sweep(std::int32_t b, const std::vector<CallSite>& sites) {
   Block& block = blocks_[static_cast<std::size_t>(b)];
   const std::string_view text = block.Bytes();
   const std::int32_t stage = stages_[static_cast<std::size_t>(b)];
@@ -314,7 +318,7 @@ bool IndexedText::Sweep(std::int32_t b) {
   std::size_t largest = text.size();
   // The text before this offset is in `out`, its calls expanded.
   std::size_t copied = 0;
-  for (const CallSite& site : block.sites) {
+  for (const CallSite& site : sites) {
     const std::int32_t row = names_.NextRow(site.name, stage);
     if (row == 0)
       continue;  // no pass after the block's own calls it

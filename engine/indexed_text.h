@@ -173,10 +173,10 @@ class IndexedText {
   [[nodiscard]] const NameShape& ShapeOf(std::uint32_t name);
   // Brings block `b` through every pass up to row `target` (PassAll).
   void Advance(std::int32_t b, std::int32_t target);
-  // Brings block `b` through every pass after its own in one sweep, when its
-  // calls stand apart and make no calls for later passes; false, with
-  // nothing changed, when it must go pass by pass.
-  [[nodiscard]] bool Sweep(std::int32_t b);
+  // Brings block `b`, whose sites are `sites`, through every pass after its
+  // own in one sweep, when its calls stand apart and make no calls for later
+  // passes; false, with nothing changed, when it must go pass by pass.
+  [[nodiscard]] bool Sweep(std::int32_t b, const std::vector<CallSite>& sites);
   // Makes `text` block `block`'s final text, stored after the blocks swept
   // before it.
   void KeepSwept(Block& block, std::string_view text);
