@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <thread>
 
 #include "engine/length_limit_error.h"
 #include "engine/text_scanning.h"
@@ -43,23 +44,18 @@ std::size_t PieceEnd(std::string_view text, std::size_t from, std::size_t least)
   return text.size();
 }
 
-// Whether text[from, to) holds a character that may end a block: no call
-// pattern reaches across it.
-bool HoldsCut(std::string_view text, std::size_t from, std::size_t to) {
-  for (std::size_t i = from; i < to; ++i) {
-    if (MayEndBlock(text[i]))
-      return true;
-  }
-  return false;
+// Room for a good part of a text at a time in the strings that hold its
+// swept blocks, so that they make few long pieces of the result.
+std::size_t SweptRoom(std::size_t textBytes) {
+  constexpr std::size_t kLeastRoom = std::size_t{64} << 10;
+  constexpr std::size_t kMostRoom = std::size_t{16} << 20;
+  return std::clamp(textBytes / 4, kLeastRoom, kMostRoom);
 }
 
-// The end of the run of separators (or of word characters) that begins at
-// `pos` of `text`.
-std::size_t RunEnd(std::string_view text, std::size_t pos, bool separators) {
-  while (pos < text.size() && IsSeparator(text[pos]) == separators)
-    ++pos;
-  return pos;
-}
+// Sweeping ahead makes every name's shape first: for a table of many more
+// names than this, that may cost more than it saves.
+constexpr std::uint32_t kMostNamesAhead = std::uint32_t{1} << 16;
+constexpr unsigned kMostThreads = 8;
 
 std::uint32_t Offset(std::size_t offset) {
   if (offset > UINT32_MAX)
@@ -71,7 +67,12 @@ std::uint32_t Offset(std::size_t offset) {
 
 IndexedText::IndexedText(std::string text, const MacroTable& table, const CallNames& names,
                          std::size_t blockBytes)
-    : table_(table), names_(names), blockBytes_(blockBytes), shapes_(names.Count()) {
+    : table_(table),
+      names_(names),
+      blockBytes_(blockBytes),
+      sweptStore_(SweptRoom(text.size())),
+      shapes_(table, names),
+      sweeper_(names, shapes_, sweptStore_) {
   storage_.push_back(std::move(text));
   CutInput();
 }
@@ -79,7 +80,8 @@ IndexedText::IndexedText(std::string text, const MacroTable& table, const CallNa
 void IndexedText::CutInput() {
   const std::string_view input = storage_.front();
   storage_.resize(1);
-  sweptText_ = nullptr;
+  sweptStore_.Clear();
+  ahead_.clear();
   blocks_.clear();
   keys_.clear();
   head_ = -1;
@@ -114,19 +116,6 @@ void IndexedText::IndexAll() {
     for (const CallSite& site : block.sites)
       Push(site.name, b);
   }
-}
-
-const IndexedText::NameShape& IndexedText::ShapeOf(std::uint32_t name) {
-  std::unique_ptr<NameShape>& shape = shapes_[name];
-  if (!shape) {
-    const std::int32_t first = names_.FirstRow(name);
-    shape = std::make_unique<NameShape>(table_.Cell(kParamsColumn, first),
-                                        table_.Cell(kBodyColumn, first));
-    if (shape->macro.paramNames.empty())
-      names_.Scan(shape->macro.body, 0, 0, 0, shape->bodySites);
-    shape->bodyMayCall = shape->macro.body.find('!') != std::string::npos;
-  }
-  return *shape;
 }
 
 void IndexedText::Push(std::uint32_t name, std::int32_t block) {
@@ -186,7 +175,7 @@ PassOutcome IndexedText::Pass(std::int32_t row, const PassBounds& bounds) {
                                    [&](const CallSite& s) { return s.name == pass.name; });
     if (call == block.sites.end())
       continue;
-    pass.shape = &ShapeOf(pass.name);
+    pass.shape = &shapes_.Of(pass.name);
     const auto firstCall = static_cast<std::size_t>(call - block.sites.begin());
     if (const PassOutcome outcome = Rewrite(b, firstCall, pass); outcome != PassOutcome::kExpanded)
       return outcome;
@@ -196,7 +185,7 @@ PassOutcome IndexedText::Pass(std::int32_t row, const PassBounds& bounds) {
   return size_ > bounds.maxBytes ? PassOutcome::kTooLarge : PassOutcome::kExpanded;
 }
 
-PassOutcome IndexedText::PassAll(const PassBounds& bounds) {
+PassOutcome IndexedText::PassAll(const PassBounds& bounds, const SweepThreads& threads) {
   const std::int32_t passCount = table_.MacroCount();
   const std::size_t inputSize = size_;
   allAtOnce_ = true;
@@ -204,56 +193,116 @@ PassOutcome IndexedText::PassAll(const PassBounds& bounds) {
   sizeChanges_.assign(static_cast<std::size_t>(passCount) + 1, 0);
   callCounts_.assign(static_cast<std::size_t>(passCount) + 1, 0);
   allBounds_ = &bounds;
+  swept_ = false;
+  sweptGrowth_ = 0;
   try {
+    const unsigned count = threads.count != 0
+                               ? threads.count
+                               : std::min(kMostThreads, std::thread::hardware_concurrency());
+    if (count > 1 && size_ >= threads.leastBytes && names_.Count() <= kMostNamesAhead)
+      SweepAhead(count);
     for (std::int32_t b = head_; b >= 0; b = blocks_[static_cast<std::size_t>(b)].next)
       Advance(b, passCount);
   } catch (const Stop& stop) {
     if (stop.outcome == PassOutcome::kTooLarge)
       return PassOutcome::kTooLarge;
-    // Start over from the input, pass by pass, where the bound can be
-    // checked after every pass.
-    allAtOnce_ = false;
-    rewritesUnderWay_ = 0;
-    advancing_.clear();
-    CutInput();
-    PassOutcome all = PassOutcome::kNoCall;
-    for (std::int32_t row = 1; row <= passCount; ++row) {
-      const PassOutcome outcome = Pass(row, bounds);
-      if (outcome == PassOutcome::kTooLarge)
-        return outcome;
-      if (outcome == PassOutcome::kExpanded)
-        all = outcome;
-    }
-    return all;
+    return PassOneByOne(bounds);
   }
   // The passes' texts, one after the other: the input, changed by each pass.
+  // The swept blocks tell only how much their calls lengthen the text in
+  // all, which bounds every pass's text from above.
   std::int64_t size = static_cast<std::int64_t>(inputSize);
-  bool called = false;
+  std::size_t ceiling = inputSize + sweptGrowth_;
+  bool called = swept_;
   for (std::int32_t row = 1; row <= passCount; ++row) {
-    size += sizeChanges_[static_cast<std::size_t>(row)];
+    const std::int64_t change = sizeChanges_[static_cast<std::size_t>(row)];
+    size += change;
+    ceiling += static_cast<std::size_t>(std::max<std::int64_t>(change, 0));
     if (callCounts_[static_cast<std::size_t>(row)] > 0) {
       called = true;
-      if (static_cast<std::size_t>(size) > bounds.maxBytes)
+      if (!swept_ && static_cast<std::size_t>(size) > bounds.maxBytes)
         return PassOutcome::kTooLarge;
     }
   }
+  if (swept_ && ceiling > bounds.maxBytes)
+    return PassOneByOne(bounds);
   if (originalBlocks_ == 0)
     std::string().swap(storage_.front());
   return called ? PassOutcome::kExpanded : PassOutcome::kNoCall;
 }
 
+PassOutcome IndexedText::PassOneByOne(const PassBounds& bounds) {
+  allAtOnce_ = false;
+  rewritesUnderWay_ = 0;
+  advancing_.clear();
+  CutInput();
+  PassOutcome all = PassOutcome::kNoCall;
+  for (std::int32_t row = 1; row <= table_.MacroCount(); ++row) {
+    const PassOutcome outcome = Pass(row, bounds);
+    if (outcome == PassOutcome::kTooLarge)
+      return outcome;
+    if (outcome == PassOutcome::kExpanded)
+      all = outcome;
+  }
+  return all;
+}
+
+void IndexedText::SweepAhead(unsigned threads) {
+  shapes_.MakeAll();
+  std::vector<std::string_view> texts;
+  texts.reserve(blocks_.size());
+  for (const Block& block : blocks_)
+    texts.push_back(block.Bytes());
+  // A thread's run of blocks fits one string of its store unless the calls
+  // lengthen it by more than an eighth.
+  const std::size_t run = size_ / threads;
+  ahead_ = SweepOnThreads(texts, names_, shapes_, allBounds_->maxBytes, threads,
+                          SweptRoom(4 * (run + run / 8)), storage_);
+}
+
+void IndexedText::TakeSwept(std::int32_t b, const SweptBlock& swept) {
+  Block& block = blocks_[static_cast<std::size_t>(b)];
+  stages_[static_cast<std::size_t>(b)] = table_.MacroCount();
+  std::vector<CallSite>().swap(block.sites);
+  if (swept.kind == SweptBlock::Kind::kUnchanged)
+    return;
+  if (block.original.data() != nullptr) {
+    block.original = {};
+    --originalBlocks_;
+  }
+  block.swept = swept.text;
+  std::string().swap(block.owned);
+  swept_ = true;
+  sweptGrowth_ += swept.growth;
+  size_ = static_cast<std::size_t>(static_cast<std::int64_t>(size_) + swept.sizeChange);
+  if (size_ > allBounds_->maxBytes)
+    throw Stop{PassOutcome::kNoCall};
+}
+
 void IndexedText::Advance(std::int32_t b, std::int32_t target) {
   // A block met for the first time is scanned; its sites are kept only if
-  // it must go pass by pass.
+  // it must go pass by pass. One swept ahead is still as it was then.
   const bool fresh = stages_[static_cast<std::size_t>(b)] < 0;
+  const bool last = target == table_.MacroCount();
+  if (fresh && last && static_cast<std::size_t>(b) < ahead_.size() &&
+      ahead_[static_cast<std::size_t>(b)].kind != SweptBlock::Kind::kNotSwept) {
+    TakeSwept(b, ahead_[static_cast<std::size_t>(b)]);
+    return;
+  }
   if (fresh) {
     scanned_.clear();
     names_.Scan(blocks_[static_cast<std::size_t>(b)].Bytes(), 0, 0, 0, scanned_);
     stages_[static_cast<std::size_t>(b)] = 0;
   }
-  if (target == table_.MacroCount() &&
-      Sweep(b, fresh ? scanned_ : blocks_[static_cast<std::size_t>(b)].sites))
-    return;
+  if (last) {
+    const SweptBlock swept = sweeper_.Sweep(
+        blocks_[static_cast<std::size_t>(b)].Bytes(), stages_[static_cast<std::size_t>(b)],
+        fresh ? scanned_ : blocks_[static_cast<std::size_t>(b)].sites, allBounds_->maxBytes);
+    if (swept.kind != SweptBlock::Kind::kNotSwept) {
+      TakeSwept(b, swept);
+      return;
+    }
+  }
   if (fresh)
     blocks_[static_cast<std::size_t>(b)].sites.assign(scanned_.begin(), scanned_.end());
   // The passes still due for the block, nearest first: for each name of its
@@ -287,7 +336,7 @@ void IndexedText::Advance(std::int32_t b, std::int32_t target) {
     if (call == block.sites.end())
       continue;
     pass.bounds = allBounds_;
-    pass.shape = &ShapeOf(pass.name);
+    pass.shape = &shapes_.Of(pass.name);
     stages_[static_cast<std::size_t>(b)] = row;
     advancing.row = row;
     if (Rewrite(b, static_cast<std::size_t>(call - block.sites.begin()), pass) ==
@@ -301,129 +350,6 @@ void IndexedText::Advance(std::int32_t b, std::int32_t target) {
       throw Stop{PassOutcome::kNoCall};
   }
   stages_[static_cast<std::size_t>(b)] = target;
-}
-
-bool IndexedText::Sweep(std::int32_t b, const std::vector<CallSite>& sites) {
-  Block& block = blocks_[static_cast<std::size_t>(b)];
-  const std::string_view text = block.Bytes();
-  const std::int32_t stage = stages_[static_cast<std::size_t>(b)];
-  const std::size_t maxBytes = allBounds_->maxBytes;
-  std::string& out = sweep_.out;
-  out.clear();
-  sweep_.seams.clear();
-  sweep_.changes.clear();
-  sweep_.found.clear();
-  // The most the block holds at any pass: its text and every call that
-  // lengthens it, expanded.
-  std::size_t largest = text.size();
-  // The text before this offset is in `out`, its calls expanded.
-  std::size_t copied = 0;
-  for (const CallSite& site : sites) {
-    const std::int32_t row = names_.NextRow(site.name, stage);
-    if (row == 0)
-      continue;  // no pass after the block's own calls it
-    const std::size_t start = site.offset;
-    if (sweep_.changes.empty())
-      out.reserve(text.size() + text.size() / 8);
-    else if (!HoldsCut(text, copied, start))
-      return false;
-    const NameShape& shape = ShapeOf(site.name);
-    const MacroShape& macro = shape.macro;
-    std::size_t end = start + names_.CallLength(site.name);
-    sweep_.args.clear();
-    // Arguments that reach the block's end may run on into the next block,
-    // or be missing at the end of the text: the passes one by one know.
-    for (std::size_t k = 0; k < macro.paramNames.size(); ++k) {
-      end = RunEnd(text, end, true);
-      const std::size_t argument = end;
-      end = RunEnd(text, end, false);
-      if (end == text.size())
-        return false;
-      sweep_.args.push_back(text.substr(argument, end - argument));
-    }
-
-    out.append(text, copied, start - copied);
-    const std::size_t bodyStart = out.size();
-    if (sweep_.args.empty()) {
-      out.append(macro.body);
-      for (const CallSite& made : shape.bodySites) {
-        if (names_.LastRow(made.name) > row)
-          return false;
-      }
-    } else {
-      if (sweep_.args.size() == 1) {
-        // The body cut at its parameter, joined with the argument.
-        for (std::size_t k = 0; k < macro.bodyPieces.size(); ++k) {
-          if (k > 0)
-            out.append(sweep_.args[0]);
-          out.append(macro.bodyPieces[k]);
-        }
-      } else {
-        if (!SubstituteBody(macro, sweep_.args, sweep_.instance, sweep_.scratch, maxBytes))
-          return false;
-        out.append(sweep_.instance);
-      }
-      if (shape.bodyMayCall) {
-        names_.Scan(std::string_view(out).substr(bodyStart), 0, row, 0, sweep_.found);
-        if (!sweep_.found.empty())
-          return false;
-      }
-    }
-    const std::int64_t change = static_cast<std::int64_t>(out.size() - bodyStart) -
-                                static_cast<std::int64_t>(end - start);
-    if (change > 0)
-      largest += static_cast<std::size_t>(change);
-    sweep_.seams.emplace_back(bodyStart, row);
-    sweep_.seams.emplace_back(out.size(), row);
-    sweep_.changes.emplace_back(row, change);
-    copied = end;
-  }
-  if (sweep_.changes.empty()) {
-    stages_[static_cast<std::size_t>(b)] = table_.MacroCount();
-    return true;
-  }
-  out.append(text, copied);
-  // Past the bound, the passes one by one tell which pass stops, and how.
-  if (largest > maxBytes)
-    return false;
-  for (const auto& [seam, row] : sweep_.seams) {
-    names_.ScanAcross(out, seam, row, sweep_.found);
-    if (!sweep_.found.empty())
-      return false;
-  }
-
-  std::int64_t sizeChange = 0;
-  for (const auto& [row, change] : sweep_.changes) {
-    sizeChanges_[static_cast<std::size_t>(row)] += change;
-    ++callCounts_[static_cast<std::size_t>(row)];
-    sizeChange += change;
-  }
-  if (block.original.data() != nullptr) {
-    block.original = {};
-    --originalBlocks_;
-  }
-  KeepSwept(block, out);
-  std::string().swap(block.owned);
-  std::vector<CallSite>().swap(block.sites);
-  stages_[static_cast<std::size_t>(b)] = table_.MacroCount();
-  size_ = static_cast<std::size_t>(static_cast<std::int64_t>(size_) + sizeChange);
-  if (size_ > maxBytes)
-    throw Stop{PassOutcome::kNoCall};
-  return true;
-}
-
-void IndexedText::KeepSwept(Block& block, std::string_view text) {
-  // Room for a good part of the text at a time, so that the swept blocks
-  // make few long pieces of the result.
-  constexpr std::size_t kLeastRoom = std::size_t{64} << 10;
-  constexpr std::size_t kMostRoom = std::size_t{8} << 20;
-  if (sweptText_ == nullptr || sweptText_->capacity() - sweptText_->size() < text.size()) {
-    sweptText_ = &storage_.emplace_back();
-    sweptText_->reserve(std::max(text.size(), std::clamp(size_ / 4, kLeastRoom, kMostRoom)));
-  }
-  const std::size_t at = sweptText_->size();
-  sweptText_->append(text);
-  block.swept = std::string_view(*sweptText_).substr(at);
 }
 
 void IndexedText::Due(Advancing& advancing, std::uint32_t name) {
@@ -778,6 +704,7 @@ ExpandedText IndexedText::Take() {
   blocks_.clear();
   head_ = -1;
   size_ = 0;
+  sweptStore_.MoveTo(storage_);
   return ExpandedText(std::move(storage_), std::move(pieces));
 }
 

@@ -11,12 +11,22 @@
 #include <utility>
 #include <vector>
 
+#include "engine/block_sweep.h"
 #include "engine/call_sites.h"
 #include "engine/expanded_text.h"
 #include "engine/macro_table.h"
+#include "engine/name_shapes.h"
 #include "engine/single_pass.h"
 
 namespace makro::detail {
+
+// When IndexedText::PassAll sweeps the blocks of the input on threads of
+// their own before it walks the text: for a text of at least `leastBytes`,
+// on `count` threads (0: as many as the machine runs at once, up to 8).
+struct SweepThreads {
+  std::size_t leastBytes = std::size_t{4} << 20;
+  unsigned count = 0;
+};
 
 // The working text of ExpandAllMacros.
 //
@@ -35,11 +45,9 @@ namespace makro::detail {
 // the next one (PassAll), while it is in the cache: a pass changes a block
 // only through the block itself and the blocks its calls take in, so that
 // order gives the same text, with a following block brought up to the pass
-// before it is taken in. Most blocks need not even go pass by pass: where a
-// separator other than "!" stands between any two of its calls, each call
-// with its arguments is a piece of text no other call reaches, so one sweep
-// can expand them all, each by its own pass, unless a body or a seam makes a
-// call for a later pass.
+// before it is taken in. Most blocks need not even go pass by pass, but
+// through all passes in one sweep (BlockSweeper); those of the input can be
+// swept on several threads before the walk.
 class IndexedText {
  public:
   // Blocks are cut at about this size: small enough that rewriting one for a
@@ -64,8 +72,9 @@ class IndexedText {
   // All passes, rows 1 to MacroCount(), as the only call besides Size(),
   // Joined() and Take(); `bounds` may bound the text but not ask whether to
   // go on. kTooLarge exactly when some pass's text, or a body being built,
-  // would pass the bound; otherwise kNoCall when no pass had a call.
-  [[nodiscard]] PassOutcome PassAll(const PassBounds& bounds);
+  // would pass the bound; otherwise kNoCall when no pass had a call. The
+  // same text on any number of threads.
+  [[nodiscard]] PassOutcome PassAll(const PassBounds& bounds, const SweepThreads& threads = {});
 
   [[nodiscard]] std::size_t Size() const { return size_; }
 
@@ -79,8 +88,8 @@ class IndexedText {
   struct Block {
     // Until its first rewrite a block is a piece of the input.
     std::string_view original;
-    // A swept block's text, which no pass changes any more, lies in the
-    // swept text's storage, block after block.
+    // A swept block's text, which no pass changes any more, lies in a
+    // SweptStore, block after block.
     std::string_view swept;
     std::string owned;
     std::vector<CallSite> sites;  // in text order
@@ -91,18 +100,6 @@ class IndexedText {
              : swept.data() != nullptr  ? swept
                                         : std::string_view(owned);
     }
-  };
-
-  // What a pass needs of its name's macro, made at its first call.
-  struct NameShape {
-    NameShape(std::string_view params, std::string_view body) : macro(params, body) {}
-    MacroShape macro;
-    // The sites of the body of a macro without parameters, the same at
-    // every call.
-    std::vector<CallSite> bodySites;
-    // Whether a call can be made by the body at all: arguments are words,
-    // so only a body holding "!" can call.
-    bool bodyMayCall = false;
   };
 
   // One pass's work on one block.
@@ -141,19 +138,6 @@ class IndexedText {
     std::string scratch;
   };
 
-  // What a sweep works with, kept from block to block.
-  struct SweepSpace {
-    std::vector<std::string_view> args;
-    // The offsets in `out` where a body begins or ends, with its pass.
-    std::vector<std::pair<std::size_t, std::int32_t>> seams;
-    // By call, its pass and how much it changes the block's length.
-    std::vector<std::pair<std::int32_t, std::int64_t>> changes;
-    std::vector<CallSite> found;
-    std::string out;
-    std::string instance;
-    std::string scratch;
-  };
-
   // A block that Advance is bringing through its passes.
   struct Advancing {
     std::int32_t block;
@@ -170,16 +154,16 @@ class IndexedText {
 
   void CutInput();
   void IndexAll();
-  [[nodiscard]] const NameShape& ShapeOf(std::uint32_t name);
   // Brings block `b` through every pass up to row `target` (PassAll).
   void Advance(std::int32_t b, std::int32_t target);
-  // Brings block `b`, whose sites are `sites`, through every pass after its
-  // own in one sweep, when its calls stand apart and make no calls for later
-  // passes; false, with nothing changed, when it must go pass by pass.
-  [[nodiscard]] bool Sweep(std::int32_t b, const std::vector<CallSite>& sites);
-  // Makes `text` block `block`'s final text, stored after the blocks swept
-  // before it.
-  void KeepSwept(Block& block, std::string_view text);
+  // Sweeps the blocks of the input on `threads` threads into ahead_.
+  void SweepAhead(unsigned threads);
+  // Makes what a sweep made block `b`'s text after every pass.
+  void TakeSwept(std::int32_t b, const SweptBlock& swept);
+  // The passes one by one from the input, which tell exactly which pass
+  // passes the bound: PassAll's way when the blocks at their different
+  // passes cannot tell it.
+  [[nodiscard]] PassOutcome PassOneByOne(const PassBounds& bounds);
   // Adds the first row after `advancing`'s pass that names `name`, if any
   // before its target, to the passes due.
   void Due(Advancing& advancing, std::uint32_t name);
@@ -210,11 +194,10 @@ class IndexedText {
   const CallNames& names_;
   const std::size_t blockBytes_;
   // The input in front, where the blocks not yet rewritten point, then the
-  // swept blocks' texts, and the rewritten blocks that Take() moves in.
+  // texts of blocks swept ahead, and those that Take() moves in.
   std::deque<std::string> storage_;
-  // Where the next swept block goes, in storage_: never grown beyond its
-  // room, so that the blocks stored in it stay where they are.
-  std::string* sweptText_ = nullptr;
+  // The texts of the blocks swept in the walk.
+  SweptStore sweptStore_;
   std::size_t originalBlocks_ = 0;
   // A deque, so that a block stays where it is while a rewrite adds others.
   std::deque<Block> blocks_;
@@ -224,7 +207,7 @@ class IndexedText {
   // another has kGone. Apart from the blocks, so that sorting a pass's list
   // reads little memory.
   std::vector<std::uint64_t> keys_;
-  std::vector<std::unique_ptr<NameShape>> shapes_;  // by name
+  NameShapes shapes_;
 
   // Pass by pass: by name, blocks that may hold its sites, in no order,
   // with repeats and blocks that no longer do; sorted out when the name's
@@ -244,7 +227,14 @@ class IndexedText {
   std::vector<CallSite> scanned_;
   // The blocks Advance is bringing through their passes, the innermost last.
   std::vector<Advancing*> advancing_;
-  SweepSpace sweep_;
+  BlockSweeper sweeper_;
+  // By block of the input, what sweeping it ahead made of it.
+  std::vector<SweptBlock> ahead_;
+  // Whether a sweep expanded calls, and how much those that lengthen the
+  // text add together: every pass's text is at most that much longer than
+  // the input, on top of what the blocks that went pass by pass add.
+  bool swept_ = false;
+  std::size_t sweptGrowth_ = 0;
 
   std::vector<std::unique_ptr<Workspace>> workspaces_;
   std::size_t rewritesUnderWay_ = 0;

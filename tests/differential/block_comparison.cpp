@@ -45,17 +45,21 @@ std::optional<std::string> CompareBlocks(const std::string& text, std::size_t bl
       return pass + "text\n  blocks: " + Escape(indexed.Joined()) + "\n  flat:   " + Escape(flat);
   }
 
-  detail::IndexedText allAtOnce(rest, table, names, blockBytes);
   const detail::PassOutcome expected = tooLarge ? detail::PassOutcome::kTooLarge
                                        : called ? detail::PassOutcome::kExpanded
                                                 : detail::PassOutcome::kNoCall;
-  const detail::PassOutcome outcome = allAtOnce.PassAll(bounds);
-  if (outcome != expected)
-    return "all passes at once: outcome " + std::to_string(static_cast<int>(outcome)) +
-           ", expected " + std::to_string(static_cast<int>(expected));
-  if (!tooLarge && allAtOnce.Joined() != flat)
-    return "all passes at once: text\n  blocks: " + Escape(allAtOnce.Joined()) +
-           "\n  flat:   " + Escape(flat);
+  // On one thread, and with the blocks of the input swept ahead on three
+  // however short the text.
+  for (const unsigned threads : {1u, 3u}) {
+    const std::string how = "all passes at once on " + std::to_string(threads) + " thread(s): ";
+    detail::IndexedText allAtOnce(rest, table, names, blockBytes);
+    const detail::PassOutcome outcome = allAtOnce.PassAll(bounds, {0, threads});
+    if (outcome != expected)
+      return how + "outcome " + std::to_string(static_cast<int>(outcome)) + ", expected " +
+             std::to_string(static_cast<int>(expected));
+    if (!tooLarge && allAtOnce.Joined() != flat)
+      return how + "text\n  blocks: " + Escape(allAtOnce.Joined()) + "\n  flat:   " + Escape(flat);
+  }
   return std::nullopt;
 }
 

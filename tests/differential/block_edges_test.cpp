@@ -52,6 +52,15 @@ TEST(BlockEdges, SweptBlocksGiveThePlainPasses) {
        define("A #P", "!!#P!!") + define("B", "<b>") + "x !!A!! B y\r\nend\r\n"},
       {"a body without parameters calls a later macro",
        define("A", "!!B!!") + define("B", "<b>") + "x !!A!! y\r\nend\r\n"},
+      {"a pass passes the bound that a later pass comes back under",
+       define("A", std::string(3000, 'x')) + define("B", "") +
+           [] {
+             std::string calls;
+             for (int i = 0; i < 2000; ++i)
+               calls += "!!B!! ";
+             return calls;
+           }() +
+           "\r\n!!A!! y\r\n!!A!! z\r\nend\r\n"},
       {"calls that stand apart",
        define("A #P", "<a #P>") + define("B", "<b>") + "x !!B!! !!A!! p, !!A!! q\r\nend\r\n"},
   };

@@ -1,0 +1,29 @@
+#include "engine/name_shapes.h"
+
+namespace makro::detail {
+
+NameShape::NameShape(const CallNames& names, std::string_view params, std::string_view body)
+    : macro(params, body), bodyMayCall(macro.body.find('!') != std::string::npos) {
+  if (macro.paramNames.empty())
+    names.Scan(macro.body, 0, 0, 0, bodySites);
+}
+
+NameShapes::NameShapes(const MacroTable& table, const CallNames& names)
+    : table_(table), names_(names), shapes_(names.Count()) {}
+
+const NameShape& NameShapes::Of(std::uint32_t name) {
+  std::unique_ptr<NameShape>& shape = shapes_[name];
+  if (!shape) {
+    const std::int32_t first = names_.FirstRow(name);
+    shape = std::make_unique<NameShape>(names_, table_.Cell(kParamsColumn, first),
+                                        table_.Cell(kBodyColumn, first));
+  }
+  return *shape;
+}
+
+void NameShapes::MakeAll() {
+  for (std::uint32_t name = 0; name < names_.Count(); ++name)
+    (void)Of(name);
+}
+
+}  // namespace makro::detail

@@ -1,0 +1,48 @@
+// The macro shapes of a table's call names, made once for all the calls of a
+// name, for the expansions that visit the calls of many names in one go.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/call_sites.h"
+#include "engine/macro_table.h"
+#include "engine/single_pass.h"
+
+namespace makro::detail {
+
+// What a call of a name needs of its macro.
+struct NameShape {
+  NameShape(const CallNames& names, std::string_view params, std::string_view body);
+
+  MacroShape macro;
+  // The sites of the body of a macro without parameters, the same at every
+  // call.
+  std::vector<CallSite> bodySites;
+  // Whether a call can be made by the body at all: arguments are words, so
+  // only a body holding "!" can call.
+  bool bodyMayCall = false;
+};
+
+// The shapes by name id, each made from the name's first row when first
+// asked for.
+class NameShapes {
+ public:
+  // `table` and `names`, made from it, must outlive this object.
+  NameShapes(const MacroTable& table, const CallNames& names);
+
+  // The shape of `name`, made now if not yet.
+  [[nodiscard]] const NameShape& Of(std::uint32_t name);
+
+  // Makes every name's shape. Afterwards Of() only reads, so that several
+  // threads may ask it at once.
+  void MakeAll();
+
+ private:
+  const MacroTable& table_;
+  const CallNames& names_;
+  std::vector<std::unique_ptr<NameShape>> shapes_;
+};
+
+}  // namespace makro::detail
