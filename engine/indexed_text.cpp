@@ -57,6 +57,11 @@ std::size_t SweptRoom(std::size_t textBytes) {
 constexpr std::uint32_t kMostNamesAhead = std::uint32_t{1} << 16;
 constexpr unsigned kMostThreads = 8;
 
+unsigned ThreadCount(const SweepThreads& threads) {
+  return threads.count != 0 ? threads.count
+                            : std::min(kMostThreads, std::thread::hardware_concurrency());
+}
+
 std::uint32_t Offset(std::size_t offset) {
   if (offset > UINT32_MAX)
     throw LengthLimitError(LengthLimit::kExpandedTextBlock);
@@ -196,11 +201,8 @@ PassOutcome IndexedText::PassAll(const PassBounds& bounds, const SweepThreads& t
   swept_ = false;
   sweptGrowth_ = 0;
   try {
-    const unsigned count = threads.count != 0
-                               ? threads.count
-                               : std::min(kMostThreads, std::thread::hardware_concurrency());
-    if (count > 1 && size_ >= threads.leastBytes && names_.Count() <= kMostNamesAhead)
-      SweepAhead(count);
+    if (SweepsAhead(size_, names_.Count(), threads))
+      SweepAhead(ThreadCount(threads));
     for (std::int32_t b = head_; b >= 0; b = blocks_[static_cast<std::size_t>(b)].next)
       Advance(b, passCount);
   } catch (const Stop& stop) {
@@ -229,6 +231,12 @@ PassOutcome IndexedText::PassAll(const PassBounds& bounds, const SweepThreads& t
   if (originalBlocks_ == 0)
     std::string().swap(storage_.front());
   return called ? PassOutcome::kExpanded : PassOutcome::kNoCall;
+}
+
+bool IndexedText::SweepsAhead(std::size_t textBytes, std::uint32_t nameCount,
+                              const SweepThreads& threads) {
+  return ThreadCount(threads) > 1 && textBytes >= threads.leastBytes &&
+         nameCount <= kMostNamesAhead;
 }
 
 PassOutcome IndexedText::PassOneByOne(const PassBounds& bounds) {

@@ -76,6 +76,11 @@ class IndexedText {
   // same text on any number of threads.
   [[nodiscard]] PassOutcome PassAll(const PassBounds& bounds, const SweepThreads& threads = {});
 
+  // Whether PassAll sweeps ahead on threads a text of `textBytes` with
+  // `nameCount` names: on a machine that runs more than one thread at once.
+  [[nodiscard]] static bool SweepsAhead(std::size_t textBytes, std::uint32_t nameCount,
+                                        const SweepThreads& threads = {});
+
   [[nodiscard]] std::size_t Size() const { return size_; }
 
   // The whole text in one string.

@@ -101,17 +101,21 @@ ExpansionOutcome ExpandAllMacrosWithin(std::string text, const MacroTable& table
     return ExpansionOutcome::kDone;
   }
   const detail::CallNames names(table);
-  // With a few names the passes cost a few searches of the text in one
-  // piece, no more than an index of its calls; with one, every pass looks
-  // for the same calls.
-  if (!names.Indexable() || names.Count() <= kFewNames) {
+  // Nobody asks between the passes or looks at them: each block can go
+  // through all its passes at once, those of a long text on several threads.
+  const bool allAtOnce = !control.keepGoing && !control.afterPass;
+  // Otherwise, with a few names the passes cost a few searches of the text
+  // in one piece, no more than an index of its calls; with one, every pass
+  // looks for the same calls.
+  const bool fewNames =
+      names.Count() <= kFewNames &&
+      !(allAtOnce && detail::IndexedText::SweepsAhead(text.size(), names.Count()));
+  if (!names.Indexable() || fewNames) {
     FlatText passes(std::move(text));
     return RunPasses(passes, table, control, result);
   }
   detail::IndexedText indexed(std::move(text), table, names);
-  if (!control.keepGoing && !control.afterPass) {
-    // Nobody asks between the passes or looks at them: each block can go
-    // through all its passes at once.
+  if (allAtOnce) {
     if (indexed.PassAll({control.maxTextBytes, {}}) == detail::PassOutcome::kTooLarge)
       return ExpansionOutcome::kTooLarge;
     result = indexed.Take();
