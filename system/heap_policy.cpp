@@ -14,6 +14,12 @@ void KeepLongTextsInHeap() {
   mallopt(M_MMAP_MAX, 0);
   mallopt(M_TRIM_THRESHOLD, -1);
 #endif
+#ifdef M_ARENA_MAX
+  // The threads that sweep a long text take the text's pieces from the heap
+  // too; one heap for all keeps what one frees for the next, where a heap
+  // of each thread's own would hold tens of megabytes besides.
+  mallopt(M_ARENA_MAX, 1);
+#endif
 }
 
 AddressRange HugePageInterior(std::uintptr_t block, std::size_t size) {

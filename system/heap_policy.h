@@ -12,8 +12,8 @@ namespace makro {
 // fresh ones (by default each one is mapped anew and unmapped when freed).
 // A run holds a long text in a few buffers of about its size, one after the
 // other, so this costs no memory and saves tens of thousands of page faults
-// on a text of 64 MiB. Call it first thing in main; a no-op where the C
-// library has no such settings.
+// on a text of 64 MiB. Threads share the one heap. Call it first thing in
+// main; a no-op where the C library has no such settings.
 void KeepLongTextsInHeap();
 
 // The size of a transparent huge page on x86-64 and on 4 KiB-page arm64.
