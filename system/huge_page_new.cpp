@@ -7,11 +7,21 @@
 // matched. The array forms of new call the plain one; the aligned forms are
 // left as they are.
 //
-// Under AddressSanitizer or ThreadSanitizer, whose runtimes replace operator
-// new and delete to track them, this file defines nothing: their own pairs
-// stay intact, and such builds run on small pages.
+// Under a sanitizer whose runtime replaces operator new and delete to track
+// them (address, thread, memory), this file defines nothing: their own pairs
+// stay intact, and such builds run on small pages. GCC names them with
+// macros, Clang with __has_feature.
 
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define MAKRO_SANITIZER_OWNS_NEW 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+#define MAKRO_SANITIZER_OWNS_NEW 1
+#endif
+#endif
+
+#ifndef MAKRO_SANITIZER_OWNS_NEW
 
 #include "system/heap_policy.h"
 
