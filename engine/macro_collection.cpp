@@ -24,10 +24,15 @@ std::string_view Substring(std::string_view text, Position start, Position count
                      static_cast<std::size_t>(std::min(count, n - start + 1)));
 }
 
+// Parts of the text left behind by a collection in place are told in steps
+// of at least this size: few calls, each holding whole pages.
+constexpr std::size_t kSpentStepBytes = std::size_t{2} << 20;
+
 // Records the definitions of `text` in `table` and hands each run of text
-// between them, in order, to `keep`. The runs and definitions are read in
-// text order, each after `keep` had the runs before it, so `keep` may write
-// over the text in front of the run it is given.
+// between them, in order, to `keep`: a view of `text` where the run stands,
+// also when it is empty. The runs and definitions are read in text order,
+// each after `keep` had the runs before it, so `keep` may write over the
+// text in front of the end of the run it is given.
 template <typename Keep>
 void CutDefinitions(std::string_view text, MacroTable& table, Keep keep) {
   static const PatternSearcher keyword(kDefKeyword);
@@ -37,7 +42,7 @@ void CutDefinitions(std::string_view text, MacroTable& table, Keep keep) {
   Position p = 1;
   while (p <= n) {
     Position f = keyword.Find(text, p);
-    keep(Substring(text, p, f - p));
+    keep(text.substr(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(f - p)));
     if (f > n)
       break;
     p = f + static_cast<Position>(kDefKeyword.size());
@@ -58,14 +63,22 @@ void CollectMacros(std::string_view text, MacroTable& table, std::string& rest) 
   CutDefinitions(text, table, [&rest](std::string_view run) { rest.append(run); });
 }
 
-void CollectMacrosInPlace(std::string& text, MacroTable& table) {
+void CollectMacrosInPlace(std::string& text, MacroTable& table, const SpentText& spent) {
   char* const start = text.data();
   std::size_t kept = 0;
-  CutDefinitions(text, table, [start, &kept](std::string_view run) {
+  std::size_t told = 0;  // the end of the last part told as spent
+  CutDefinitions(text, table, [&](std::string_view run) {
     // Each run lies at or after the place it moves to.
     if (!run.empty() && run.data() != start + kept)
       std::memmove(start + kept, run.data(), run.size());
     kept += run.size();
+    // From the rest's end to this run's end, the scan has gone by.
+    const std::size_t behind = static_cast<std::size_t>(run.data() - start) + run.size();
+    const std::size_t from = std::max(kept, told);
+    if (spent && behind >= from + kSpentStepBytes) {
+      spent(start + from, behind - from);
+      told = behind;
+    }
   });
   text.resize(kept);
 }

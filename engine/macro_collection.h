@@ -9,6 +9,8 @@
 // by CR LF is body text.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -25,11 +27,20 @@ namespace makro {
 //     -> row "1", "M", "1", "a ", "body"; rest "Text more"
 void CollectMacros(std::string_view text, MacroTable& table, std::string& rest);
 
+// Told of `count` bytes from `from` in the buffer of a text being collected
+// in place that the collection will not read again: the scan has gone by
+// and the rest so far ends before them. Later runs of the rest may be
+// written there; until then the bytes may be anything, so their pages can
+// be given back to the system.
+using SpentText = std::function<void(char* from, std::size_t count)>;
+
 // CollectMacros with `text` itself becoming the rest: the definitions are cut
 // out of it where it is, so a long text needs no second buffer. The table
 // gets the same rows, and `text` the same bytes as CollectMacros's `rest`;
-// its capacity stays.
-void CollectMacrosInPlace(std::string& text, MacroTable& table);
+// its capacity stays. `spent`, when set, is told of the parts of the buffer
+// left behind, in steps of 2 MiB or more, so that a text of mostly
+// definitions need not stay in memory whole while the table grows from it.
+void CollectMacrosInPlace(std::string& text, MacroTable& table, const SpentText& spent = {});
 
 // Adds the next macro row for a definition header (the text after the keyword
 // up to and including the CR of its CR LF): its number, its name (the first

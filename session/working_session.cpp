@@ -4,6 +4,9 @@
 #include "engine/line_rule.h"
 #include "engine/macro_collection.h"
 
+// system
+#include "system/page_release.h"
+
 // std
 #include <utility>
 
@@ -30,8 +33,9 @@ void WorkingSession::InputChanged() {
 void WorkingSession::Collect(std::string input) {
   table_.ResetMacroCount();
   // The rest is left in the input's own buffer, which a long text has
-  // faulted in already, rather than in a second one of its size.
-  CollectMacrosInPlace(input, table_);
+  // faulted in already, rather than in a second one of its size; the pages
+  // of the definitions behind it go back to the system as the table grows.
+  CollectMacrosInPlace(input, table_, GiveBackPages);
   // A text of mostly definitions gives back the room they took.
   if (input.size() < input.capacity() / 2)
     input.shrink_to_fit();

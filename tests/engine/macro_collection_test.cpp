@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,48 @@ TEST(CollectMacrosInPlace, AgreesWithCollectMacrosOnLongInterleavedTexts) {
   EXPECT_EQ(text, rest);
   ASSERT_EQ(inPlace.MacroCount(), 200);
   EXPECT_EQ(RowsFrom(inPlace, 1), RowsFrom(copied, 1));
+}
+
+// Long stretches of definitions between runs of text, and definitions glued
+// to both ends, so that the collection leaves several megabytes behind at a
+// time, and runs of the rest move over them.
+std::string LongTextOfDefinitions() {
+  std::string text;
+  for (int stretch = 0; stretch < 4; ++stretch) {
+    for (int i = 0; i < 30000; ++i) {
+      text += "!!DEF!! D" + std::to_string(i) + " #A #B\r\nbody of #A and #B, number ";
+      text += std::to_string(stretch) + "\r\n!!ENDDEF!!\r\n";
+    }
+    text.append(std::size_t{1} << 20, static_cast<char>('a' + stretch));
+  }
+  return text;
+}
+
+TEST(CollectMacrosInPlace, ToldPartsAreNeverReadAgain) {
+  std::string text = LongTextOfDefinitions();
+  MacroTable copied;
+  std::string rest;
+  CollectMacros(text, copied, rest);
+
+  const char* const start = text.data();
+  const std::size_t size = text.size();
+  std::size_t toldEnd = 0;
+  std::size_t toldBytes = 0;
+  MacroTable inPlace;
+  // Spoiling every part told as spent shows any later read of it.
+  CollectMacrosInPlace(text, inPlace, [&](char* from, std::size_t count) {
+    const auto offset = static_cast<std::size_t>(from - start);
+    EXPECT_GE(offset, toldEnd);  // in order, never twice
+    EXPECT_LE(offset + count, size);
+    EXPECT_GE(count, std::size_t{2} << 20);
+    std::memset(from, '!', count);
+    toldEnd = offset + count;
+    toldBytes += count;
+  });
+  EXPECT_EQ(text, rest);
+  EXPECT_EQ(RowsFrom(inPlace, 1), RowsFrom(copied, 1));
+  // Most of the definitions' bytes were told.
+  EXPECT_GT(toldBytes, (size - rest.size()) / 2);
 }
 
 TEST(CollectMacros, AddsAfterTheMacrosAlreadyInEffect) {

@@ -98,6 +98,33 @@ TEST(WorkingSession, LineRuleAppliesWhereTheBoxesWould) {
   EXPECT_EQ(raw.OutputText(), "x\nb\nc");
 }
 
+// Megabytes of definitions at a time, whose pages the collection gives back
+// while the rest moves over them.
+TEST(WorkingSession, LongStretchesOfDefinitionsLeaveTheSameRest) {
+  std::string input;
+  std::string expected;
+  for (int stretch = 0; stretch < 3; ++stretch) {
+    for (int i = 0; i < 40000; ++i)
+      input += "!!DEF!! M1 #P\r\n| aaaa #P\r\n!!ENDDEF!!\r\n";
+    const std::string text(std::size_t{3} << 20, static_cast<char>('a' + stretch));
+    input += text;
+    expected += text;
+  }
+  for (const BoxLines lines : {BoxLines::kRaw, BoxLines::kShaped}) {
+    SCOPED_TRACE(lines == BoxLines::kRaw ? "raw" : "shaped");
+    WorkingSession session(lines);
+    session.Collect(input);
+    EXPECT_EQ(session.Table().MacroCount(), 120000);
+    EXPECT_EQ(session.Table().Cell(kBodyColumn, 120000), "| aaaa #P");
+    const std::string_view output = session.OutputText();
+    if (lines == BoxLines::kRaw) {
+      EXPECT_TRUE(output == expected);  // not printed: megabytes
+    } else {
+      EXPECT_TRUE(output == expected + "\r\n");
+    }
+  }
+}
+
 TEST(WorkingSession, LoadPutsTheMacrosOutOfEffectAndKeepsTheRows) {
   WorkingSession session;
   session.Collect(kSample);
