@@ -54,6 +54,10 @@ class IndexedText {
   // call costs little, large enough that their bookkeeping stays a small part
   // of the text's memory.
   static constexpr std::size_t kBlockBytes = 1024;
+  // Blocks of a text that PassAll sweeps ahead on threads: a sweep's cost
+  // goes mostly by the block, and there a block that must go pass by pass,
+  // where the size tells, is the exception.
+  static constexpr std::size_t kSweptBlockBytes = 4096;
 
   // Cuts `text` into blocks of about `blockBytes` for the names of `table`,
   // `names` being made from `table`; both must outlive this object.

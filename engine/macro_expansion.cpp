@@ -104,17 +104,17 @@ ExpansionOutcome ExpandAllMacrosWithin(std::string text, const MacroTable& table
   // Nobody asks between the passes or looks at them: each block can go
   // through all its passes at once, those of a long text on several threads.
   const bool allAtOnce = !control.keepGoing && !control.afterPass;
+  const bool onThreads = allAtOnce && detail::IndexedText::SweepsAhead(text.size(), names.Count());
   // Otherwise, with a few names the passes cost a few searches of the text
   // in one piece, no more than an index of its calls; with one, every pass
   // looks for the same calls.
-  const bool fewNames =
-      names.Count() <= kFewNames &&
-      !(allAtOnce && detail::IndexedText::SweepsAhead(text.size(), names.Count()));
-  if (!names.Indexable() || fewNames) {
+  if (!names.Indexable() || (names.Count() <= kFewNames && !onThreads)) {
     FlatText passes(std::move(text));
     return RunPasses(passes, table, control, result);
   }
-  detail::IndexedText indexed(std::move(text), table, names);
+  detail::IndexedText indexed(
+      std::move(text), table, names,
+      onThreads ? detail::IndexedText::kSweptBlockBytes : detail::IndexedText::kBlockBytes);
   if (allAtOnce) {
     if (indexed.PassAll({control.maxTextBytes, {}}) == detail::PassOutcome::kTooLarge)
       return ExpansionOutcome::kTooLarge;
