@@ -3,6 +3,7 @@
 // arguments and the substitution of the body.
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -31,6 +32,27 @@ struct MacroShape {
   // substitution of every call is the same cut, joined with that call's
   // argument.
   std::vector<std::string_view> bodyPieces;
+
+  // A piece of the substituted body: a piece of the body, or the argument
+  // of parameter `argument`.
+  struct Piece {
+    static constexpr std::uint32_t kBody = UINT32_MAX;
+    std::string_view text;
+    std::uint32_t argument = kBody;
+  };
+  // The body with its parameter names replaced in turn as if each argument
+  // were a mark that no name can match. A call whose arguments are none of
+  // them empty, and none holds a byte of a later parameter's name, gives
+  // exactly this: no later name can then match within an argument or across
+  // one, so every replacement finds what it finds here.
+  std::vector<Piece> plan;
+  // By parameter: how often the plan puts its argument in, and the bytes of
+  // the names of the parameters after it.
+  std::vector<std::size_t> argumentCounts;
+  std::vector<std::bitset<256>> laterNameBytes;
+
+ private:
+  void Plan();
 };
 
 // Sets `body` to the macro's body with `args` (one per parameter, at least
