@@ -81,7 +81,9 @@ class IndexedText {
   [[nodiscard]] PassOutcome PassAll(const PassBounds& bounds, const SweepThreads& threads = {});
 
   // Whether PassAll sweeps ahead on threads a text of `textBytes` with
-  // `nameCount` names: on a machine that runs more than one thread at once.
+  // `nameCount` names: one of at least threads.leastBytes, a table of at most
+  // 65 536 names (every name's shape is made first), and more than one
+  // thread to run on.
   [[nodiscard]] static bool SweepsAhead(std::size_t textBytes, std::uint32_t nameCount,
                                         const SweepThreads& threads = {});
 
