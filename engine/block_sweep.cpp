@@ -32,6 +32,10 @@ std::size_t RunEnd(std::string_view text, std::size_t pos, bool separators) {
   return pos;
 }
 
+// The blocks after its own that a sweep takes in, at most, for arguments
+// that run on.
+constexpr std::size_t kMostBlocksTaken = 8;
+
 }  // namespace
 
 std::string_view SweptStore::Keep(std::string_view text) {
@@ -79,8 +83,10 @@ SweptBlock BlockSweeper::Sweep(std::string_view text, std::int32_t stage,
       end = RunEnd(text, end, true);
       const std::size_t argument = end;
       end = RunEnd(text, end, false);
-      if (end == text.size())
-        return {};
+      if (end == text.size()) {
+        swept.kind = SweptBlock::Kind::kRunsOn;
+        return swept;
+      }
       args_.push_back(text.substr(argument, end - argument));
     }
 
@@ -155,11 +161,27 @@ std::vector<SweptBlock> SweepOnThreads(const std::vector<std::string_view>& bloc
     BlockSweeper sweeper(names, shapes, stores[t]);
     std::vector<CallSite> sites;
     try {
-      for (std::size_t k = blocks.size() * t / threads; k < blocks.size() * (t + 1) / threads;
-           ++k) {
-        sites.clear();
-        names.Scan(blocks[k], 0, 0, 0, sites);
-        results[k] = sweeper.Sweep(blocks[k], 0, sites, maxBytes);
+      for (std::size_t k = blocks.size() * t / threads; k < blocks.size() * (t + 1) / threads;) {
+        std::string_view text = blocks[k];
+        std::size_t taken = 0;
+        for (;;) {
+          sites.clear();
+          names.Scan(text, 0, 0, 0, sites);
+          results[k] = sweeper.Sweep(text, 0, sites, maxBytes);
+          const std::size_t next = k + taken + 1;
+          if (results[k].kind != SweptBlock::Kind::kRunsOn || taken == kMostBlocksTaken ||
+              next == blocks.size() || text.data() + text.size() != blocks[next].data())
+            break;
+          text = std::string_view(text.data(), text.size() + blocks[next].size());
+          ++taken;
+        }
+        // A sweep that fails even so leaves each block to its own.
+        if (taken > 0 && results[k].kind != SweptBlock::Kind::kSwept) {
+          results[k] = {};
+          taken = 0;
+        }
+        results[k].blocksTaken = taken;
+        k += taken + 1;
       }
     } catch (...) {
       // Out of memory, or a block past what one may hold: the blocks left

@@ -42,11 +42,17 @@ class SweptStore {
 struct SweptBlock {
   enum class Kind : std::uint8_t {
     kNotSwept,   // the block must go pass by pass
+    kRunsOn,     // as kNotSwept, for a call's arguments reach its end
     kUnchanged,  // no later pass calls into it
     kSwept,      // `text` is its text after every pass
   };
   Kind kind = Kind::kNotSwept;
   std::string_view text;
+  // How many of the blocks after it the swept text takes in, for calls
+  // whose arguments run on into them.
+  std::size_t blocksTaken = 0;
+
+  [[nodiscard]] bool Done() const { return kind == Kind::kUnchanged || kind == Kind::kSwept; }
   std::int64_t sizeChange = 0;
   // How much its calls that lengthen the text add together.
   std::size_t growth = 0;
@@ -66,9 +72,9 @@ class BlockSweeper {
   // none reaches another; when no call's arguments reach the block's end;
   // and when no body, and no seam beside one, makes a call for a later pass.
   // Otherwise, or when the block would pass `maxBytes` on the way, the
-  // result is kNotSwept. The result's text is kept in the store. Changes
-  // nothing else: while every shape is made, sweepers on other threads may
-  // share the names and shapes.
+  // result is kNotSwept, or kRunsOn when arguments reach the end. The result's text is kept in the
+  // store. Changes nothing else: while every shape is made, sweepers on other threads may share the
+  // names and shapes.
   [[nodiscard]] SweptBlock Sweep(std::string_view text, std::int32_t stage,
                                  const std::vector<CallSite>& sites, std::size_t maxBytes);
 
@@ -88,8 +94,10 @@ class BlockSweeper {
 // Sweeps the fresh blocks `blocks` (their sites found here, before any pass)
 // on up to `threads` threads, each keeping its texts in strings of `room`
 // bytes that end up at the end of `storage`. One result a block, kNotSwept
-// for a block that must go pass by pass or that a thread did not get to.
-// Every shape must be made before.
+// for a block that must go pass by pass or that a thread did not get to. A
+// block whose arguments run on is swept together with the blocks after it,
+// when they lie right after it: its result takes them in, and theirs are
+// then of no use. Every shape must be made before.
 [[nodiscard]] std::vector<SweptBlock> SweepOnThreads(const std::vector<std::string_view>& blocks,
                                                      const CallNames& names, NameShapes& shapes,
                                                      std::size_t maxBytes, unsigned threads,

@@ -268,7 +268,24 @@ void IndexedText::SweepAhead(unsigned threads) {
                           SweptRoom(4 * (run + run / 8)), storage_);
 }
 
+bool IndexedText::FollowedByFresh(std::int32_t b, std::size_t count) const {
+  std::int32_t at = b;
+  for (std::size_t k = 1; k <= count; ++k) {
+    at = blocks_[static_cast<std::size_t>(at)].next;
+    if (at != b + static_cast<std::int32_t>(k) || stages_[static_cast<std::size_t>(at)] >= 0)
+      return false;
+  }
+  return true;
+}
+
 void IndexedText::TakeSwept(std::int32_t b, const SweptBlock& swept) {
+  for (std::size_t k = 0; k < swept.blocksTaken; ++k) {
+    const std::int32_t next = blocks_[static_cast<std::size_t>(b)].next;
+    Block& taken = blocks_[static_cast<std::size_t>(next)];
+    blocks_[static_cast<std::size_t>(b)].next = taken.next;
+    keys_[static_cast<std::size_t>(next)] = kGone;
+    Release(taken);
+  }
   Block& block = blocks_[static_cast<std::size_t>(b)];
   stages_[static_cast<std::size_t>(b)] = table_.MacroCount();
   std::vector<CallSite>().swap(block.sites);
@@ -293,7 +310,8 @@ void IndexedText::Advance(std::int32_t b, std::int32_t target) {
   const bool fresh = stages_[static_cast<std::size_t>(b)] < 0;
   const bool last = target == table_.MacroCount();
   if (fresh && last && static_cast<std::size_t>(b) < ahead_.size() &&
-      ahead_[static_cast<std::size_t>(b)].kind != SweptBlock::Kind::kNotSwept) {
+      ahead_[static_cast<std::size_t>(b)].Done() &&
+      FollowedByFresh(b, ahead_[static_cast<std::size_t>(b)].blocksTaken)) {
     TakeSwept(b, ahead_[static_cast<std::size_t>(b)]);
     return;
   }
@@ -306,7 +324,7 @@ void IndexedText::Advance(std::int32_t b, std::int32_t target) {
     const SweptBlock swept = sweeper_.Sweep(
         blocks_[static_cast<std::size_t>(b)].Bytes(), stages_[static_cast<std::size_t>(b)],
         fresh ? scanned_ : blocks_[static_cast<std::size_t>(b)].sites, allBounds_->maxBytes);
-    if (swept.kind != SweptBlock::Kind::kNotSwept) {
+    if (swept.Done()) {
       TakeSwept(b, swept);
       return;
     }

@@ -169,7 +169,11 @@ class IndexedText {
   void Advance(std::int32_t b, std::int32_t target);
   // Sweeps the blocks of the input on `threads` threads into ahead_.
   void SweepAhead(unsigned threads);
-  // Makes what a sweep made block `b`'s text after every pass.
+  // Whether the `count` blocks after block `b` are still the blocks of the
+  // input that followed it, untouched by any pass.
+  [[nodiscard]] bool FollowedByFresh(std::int32_t b, std::size_t count) const;
+  // Makes what a sweep made block `b`'s text after every pass, with the
+  // blocks it takes in.
   void TakeSwept(std::int32_t b, const SweptBlock& swept);
   // The passes one by one from the input, which tell exactly which pass
   // passes the bound: PassAll's way when the blocks at their different
