@@ -9,16 +9,11 @@
 namespace makro::detail {
 namespace {
 
-// No call pattern holds a separator other than "!".
-bool IsCut(char ch) {
-  return ch != '!' && IsSeparator(ch);
-}
-
 // Whether text[from, to) holds a separator that no call pattern reaches
 // across.
 bool HoldsCut(std::string_view text, std::size_t from, std::size_t to) {
   for (std::size_t i = from; i < to; ++i) {
-    if (IsCut(text[i]))
+    if (StopsEveryCall(text[i]))
       return true;
   }
   return false;
@@ -59,9 +54,6 @@ SweptBlock BlockSweeper::Sweep(std::string_view text, std::int32_t stage,
   out_.clear();
   seams_.clear();
   found_.clear();
-  // The most the block holds at any pass: its text and every call that
-  // lengthens it, expanded.
-  std::size_t largest = text.size();
   // The text before this offset is in out_, its calls expanded.
   std::size_t copied = 0;
   for (const CallSite& site : sites) {
@@ -119,10 +111,8 @@ SweptBlock BlockSweeper::Sweep(std::string_view text, std::int32_t stage,
     }
     const std::int64_t change =
         static_cast<std::int64_t>(out_.size() - bodyStart) - static_cast<std::int64_t>(end - start);
-    if (change > 0) {
-      largest += static_cast<std::size_t>(change);
+    if (change > 0)
       swept.growth += static_cast<std::size_t>(change);
-    }
     swept.sizeChange += change;
     seams_.emplace_back(bodyStart, row);
     seams_.emplace_back(out_.size(), row);
@@ -133,8 +123,10 @@ SweptBlock BlockSweeper::Sweep(std::string_view text, std::int32_t stage,
     return swept;
   }
   out_.append(text, copied);
-  // Past the bound, the passes one by one tell which pass stops, and how.
-  if (largest > maxBytes)
+  // The most the block holds at any pass is its text with every call that
+  // lengthens it expanded. Past the bound, the passes one by one tell which
+  // pass stops, and how.
+  if (text.size() + swept.growth > maxBytes)
     return {};
   for (const auto& [seam, row] : seams_) {
     names_.ScanAcross(out_, seam, row, found_);
@@ -164,14 +156,17 @@ std::vector<SweptBlock> SweepOnThreads(const std::vector<std::string_view>& bloc
       for (std::size_t k = blocks.size() * t / threads; k < blocks.size() * (t + 1) / threads;) {
         std::string_view text = blocks[k];
         std::size_t taken = 0;
+        sites.clear();
+        names.Scan(text, 0, 0, 0, sites);
         for (;;) {
-          sites.clear();
-          names.Scan(text, 0, 0, 0, sites);
           results[k] = sweeper.Sweep(text, 0, sites, maxBytes);
           const std::size_t next = k + taken + 1;
           if (results[k].kind != SweptBlock::Kind::kRunsOn || taken == kMostBlocksTaken ||
               next == blocks.size() || text.data() + text.size() != blocks[next].data())
             break;
+          // No call reaches across a block's end, so the sites of the text
+          // taken in are those of the block alone.
+          names.Scan(blocks[next], 0, 0, static_cast<std::uint32_t>(text.size()), sites);
           text = std::string_view(text.data(), text.size() + blocks[next].size());
           ++taken;
         }

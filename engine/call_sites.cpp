@@ -193,8 +193,7 @@ void CallNames::ScanAcross(std::string_view text, std::size_t seam, std::int32_t
   const std::size_t n = text.size();
   // A call pattern holds only "!" and word characters: none holds both
   // neighbours of the seam when either is another separator.
-  if (seam == 0 || seam >= n || (IsSeparator(text[seam - 1]) && !IsBang(text[seam - 1])) ||
-      (IsSeparator(text[seam]) && !IsBang(text[seam])))
+  if (seam == 0 || seam >= n || StopsEveryCall(text[seam - 1]) || StopsEveryCall(text[seam]))
     return;
   // The empty name's pattern "!!!!" reaches across from up to 3 places back.
   if (emptyName_ != kNoName && names_[emptyName_].lastRow > row) {

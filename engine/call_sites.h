@@ -14,8 +14,15 @@
 #include <vector>
 
 #include "engine/macro_table.h"
+#include "engine/text_scanning.h"
 
 namespace makro::detail {
+
+// True for a separator other than "!": no call pattern holds one, so none
+// reaches across it.
+[[nodiscard]] constexpr bool StopsEveryCall(char ch) {
+  return ch != '!' && IsSeparator(ch);
+}
 
 // A call site: the offset of the call pattern's first "!" in the piece of
 // text that holds it, and the id of the name called.

@@ -19,12 +19,6 @@ constexpr std::uint64_t kGone = UINT64_MAX;
 // stack stays small.
 constexpr std::size_t kDeepestRewrites = 256;
 
-// No call pattern holds a separator other than "!", so none reaches across a
-// block that ends with one.
-bool MayEndBlock(char ch) {
-  return ch != '!' && IsSeparator(ch);
-}
-
 // The end of the piece of `text` that begins at `from`: right after the first
 // character that may end a block and leaves at least `least` bytes in the
 // piece, or the end of the text. A line end within another `least` bytes is
@@ -38,18 +32,19 @@ std::size_t PieceEnd(std::string_view text, std::size_t from, std::size_t least)
       return static_cast<std::size_t>(static_cast<const char*>(lineEnd) - text.data()) + 1;
   }
   for (std::size_t i = first; i < text.size(); ++i) {
-    if (MayEndBlock(text[i]))
+    if (StopsEveryCall(text[i]))
       return i + 1;
   }
   return text.size();
 }
 
-// Room for a good part of a text at a time in the strings that hold its
-// swept blocks, so that they make few long pieces of the result.
-std::size_t SweptRoom(std::size_t textBytes) {
+// The room of each string that holds swept blocks: `wanted`, within bounds,
+// so that the blocks make few long pieces of the result and a short text no
+// large string.
+std::size_t SweptRoom(std::size_t wanted) {
   constexpr std::size_t kLeastRoom = std::size_t{64} << 10;
   constexpr std::size_t kMostRoom = std::size_t{16} << 20;
-  return std::clamp(textBytes / 4, kLeastRoom, kMostRoom);
+  return std::clamp(wanted, kLeastRoom, kMostRoom);
 }
 
 // Sweeping ahead makes every name's shape first: for a table of many more
@@ -75,7 +70,8 @@ IndexedText::IndexedText(std::string text, const MacroTable& table, const CallNa
     : table_(table),
       names_(names),
       blockBytes_(blockBytes),
-      sweptStore_(SweptRoom(text.size())),
+      // A good part of the text at a time.
+      sweptStore_(SweptRoom(text.size() / 4)),
       shapes_(table, names),
       sweeper_(names, shapes_, sweptStore_) {
   storage_.push_back(std::move(text));
@@ -265,7 +261,7 @@ void IndexedText::SweepAhead(unsigned threads) {
   // lengthen it by more than an eighth.
   const std::size_t run = size_ / threads;
   ahead_ = SweepOnThreads(texts, names_, shapes_, allBounds_->maxBytes, threads,
-                          SweptRoom(4 * (run + run / 8)), storage_);
+                          SweptRoom(run + run / 8), storage_);
 }
 
 bool IndexedText::FollowedByFresh(std::int32_t b, std::size_t count) const {
