@@ -302,11 +302,12 @@ void IndexedText::TakeSwept(std::int32_t b, const SweptBlock& swept) {
 
 void IndexedText::Advance(std::int32_t b, std::int32_t target) {
   // A block met for the first time is scanned; its sites are kept only if
-  // it must go pass by pass. One swept ahead is still as it was then.
+  // it must go pass by pass. One swept ahead is still as it was then, and
+  // one whose sweep ahead failed would fail here again.
   const bool fresh = stages_[static_cast<std::size_t>(b)] < 0;
   const bool last = target == table_.MacroCount();
-  if (fresh && last && static_cast<std::size_t>(b) < ahead_.size() &&
-      ahead_[static_cast<std::size_t>(b)].Done() &&
+  const bool sweptAhead = fresh && static_cast<std::size_t>(b) < ahead_.size();
+  if (sweptAhead && last && ahead_[static_cast<std::size_t>(b)].Done() &&
       FollowedByFresh(b, ahead_[static_cast<std::size_t>(b)].blocksTaken)) {
     TakeSwept(b, ahead_[static_cast<std::size_t>(b)]);
     return;
@@ -316,7 +317,7 @@ void IndexedText::Advance(std::int32_t b, std::int32_t target) {
     names_.Scan(blocks_[static_cast<std::size_t>(b)].Bytes(), 0, 0, 0, scanned_);
     stages_[static_cast<std::size_t>(b)] = 0;
   }
-  if (last) {
+  if (last && !sweptAhead) {
     const SweptBlock swept = sweeper_.Sweep(
         blocks_[static_cast<std::size_t>(b)].Bytes(), stages_[static_cast<std::size_t>(b)],
         fresh ? scanned_ : blocks_[static_cast<std::size_t>(b)].sites, allBounds_->maxBytes);
