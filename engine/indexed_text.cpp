@@ -4,10 +4,10 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
-#include <thread>
 
 #include "engine/length_limit_error.h"
 #include "engine/text_scanning.h"
+#include "system/processor_budget.h"
 
 namespace makro::detail {
 namespace {
@@ -53,8 +53,12 @@ constexpr std::uint32_t kMostNamesAhead = std::uint32_t{1} << 16;
 constexpr unsigned kMostThreads = 8;
 
 unsigned ThreadCount(const SweepThreads& threads) {
-  return threads.count != 0 ? threads.count
-                            : std::min(kMostThreads, std::thread::hardware_concurrency());
+  if (threads.count != 0)
+    return threads.count;
+  // Read once: the processors a run may use are settled when it starts
+  // (taskset, a container's quota), and short texts ask at every expansion.
+  static const unsigned usable = std::min(kMostThreads, UsableProcessors());
+  return usable;
 }
 
 std::uint32_t Offset(std::size_t offset) {
