@@ -1,9 +1,11 @@
 #include "system/byte_file.h"
 
 // std
+#include <algorithm>
 #include <cerrno>
 #include <random>
 #include <utility>
+#include <vector>
 
 // POSIX
 #include <fcntl.h>
@@ -118,17 +120,30 @@ int WriteAll(int fd, std::string_view bytes) {
 }
 
 // Reads `fd` to its end into `bytes`. `expected` bytes are read straight into
-// a string of that size, so a long file is held once; whatever follows (a
-// stream, a file that grew) is read on in chunks.
+// a string of that size, so a long file is held once. Whatever follows (a
+// stream, a file that grew) is read on into pieces of growing size, joined
+// once at the end. No more than one byte past `maxBytes` is read, so a stream
+// that passes the bound is refused as soon as it does, holding no more than
+// the bound and one piece.
 ByteFileError ReadToEnd(int fd, std::size_t expected, std::size_t maxBytes, std::string& bytes) {
+  constexpr std::size_t kFirstPiece = std::size_t{64} << 10;
+  constexpr std::size_t kLargestPiece = std::size_t{16} << 20;
   bytes.assign(expected, '\0');
   std::size_t size = 0;
-  char chunk[1 << 16];
+  std::vector<std::string> pieces;
+  std::size_t filled = 0;  // of the last piece
   for (;;) {
     const bool inPlace = size < bytes.size();
-    char* const to = inPlace ? bytes.data() + size : chunk;
-    const std::size_t room = inPlace ? bytes.size() - size : sizeof chunk;
-    const ssize_t got = ::read(fd, to, room);
+    if (!inPlace && (pieces.empty() || filled == pieces.back().size())) {
+      const std::size_t last = pieces.empty() ? 0 : pieces.back().size();
+      pieces.emplace_back(std::clamp(2 * last, kFirstPiece, kLargestPiece), '\0');
+      filled = 0;
+    }
+    char* const to = inPlace ? bytes.data() + size : pieces.back().data() + filled;
+    // Near the bound, enough to tell a stream that passes it, and no more.
+    const std::size_t left = maxBytes - size;
+    const std::size_t free = inPlace ? bytes.size() - size : pieces.back().size() - filled;
+    const ssize_t got = ::read(fd, to, left < free ? left + 1 : free);
     if (got < 0 && errno == EINTR)
       continue;
     if (got < 0) {
@@ -138,13 +153,22 @@ ByteFileError ReadToEnd(int fd, std::size_t expected, std::size_t maxBytes, std:
     }
     if (got == 0)
       break;
-    if (!inPlace)
-      bytes.append(chunk, static_cast<std::size_t>(got));
-    size += static_cast<std::size_t>(got);
-    if (size > maxBytes)
+    const auto more = static_cast<std::size_t>(got);
+    if (more > left)
       return Failure(ByteFileFault::kTooLarge, ByteFileStep::kRead);
+    size += more;
+    if (!inPlace)
+      filled += more;
   }
-  bytes.resize(size);
+  if (size == bytes.size())
+    return {};
+  // Joined into a string of the exact size.
+  std::string whole;
+  whole.reserve(size);
+  whole.append(bytes);
+  for (std::size_t i = 0; i < pieces.size(); ++i)
+    whole.append(pieces[i], 0, i + 1 < pieces.size() ? pieces[i].size() : filled);
+  bytes.swap(whole);
   return {};
 }
 

@@ -11,11 +11,13 @@
 
 // std
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 // POSIX
@@ -175,6 +177,75 @@ TEST(ByteFile, ReadsAStreamToItsEndWithinTheBound) {
   ::close(ends[1]);
   EXPECT_EQ(ReadWholeStream(ends[0], 6, bytes).fault, ByteFileFault::kTooLarge);
   ::close(ends[0]);
+}
+
+// What a pipe still holds once its writer is gone.
+std::size_t LeftInPipe(int fd) {
+  std::size_t left = 0;
+  char chunk[4096];
+  for (ssize_t got; (got = ::read(fd, chunk, sizeof chunk)) > 0;)
+    left += static_cast<std::size_t>(got);
+  return left;
+}
+
+TEST(ByteFile, AStreamPastTheBoundIsReadNoFurther) {
+  // Refused at the first byte past the bound: the rest stays in the pipe.
+  constexpr std::size_t kBound = 5000;
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const std::string stream(kBound + 300, 'x');
+  ASSERT_EQ(::write(ends[1], stream.data(), stream.size()), ssize_t(stream.size()));
+  ::close(ends[1]);
+  std::string bytes;
+  EXPECT_EQ(ReadWholeStream(ends[0], kBound, bytes).fault, ByteFileFault::kTooLarge);
+  EXPECT_EQ(LeftInPipe(ends[0]), 299u);
+  ::close(ends[0]);
+}
+
+struct GrowthCase {
+  const char* name;
+  std::size_t streamBytes;
+  std::size_t bound;
+  ByteFileFault fault;
+};
+
+TEST(ByteFile, AStreamIsHeldWithinTheBound) {
+  // Read in many writes, as from a program; the string that takes it never
+  // grows past the bound, so neither does the memory that finds it too long.
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  // The writer learns of a reader that stopped from EPIPE.
+  std::signal(SIGPIPE, SIG_IGN);
+  const GrowthCase kCases[] = {
+      {"at the bound", 3 * kMiB + 5, 3 * kMiB + 5, ByteFileFault::kNone},
+      {"one byte past it", 3 * kMiB + 5, 3 * kMiB + 4, ByteFileFault::kTooLarge},
+      {"far past it", 8 * kMiB, 3 * kMiB + 4, ByteFileFault::kTooLarge},
+      {"well within it", kMiB + 1, 3 * kMiB, ByteFileFault::kNone},
+  };
+  for (const GrowthCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    std::thread writer([&c, in = ends[1]] {
+      const std::string piece(4093, 'y');
+      for (std::size_t sent = 0; sent < c.streamBytes;) {
+        const std::size_t count = std::min(piece.size(), c.streamBytes - sent);
+        const ssize_t put = ::write(in, piece.data(), count);
+        if (put <= 0)
+          break;  // the reader stopped
+        sent += static_cast<std::size_t>(put);
+      }
+      ::close(in);
+    });
+    std::string bytes;
+    const ByteFileError error = ReadWholeStream(ends[0], c.bound, bytes);
+    ::close(ends[0]);
+    writer.join();
+    EXPECT_EQ(error.fault, c.fault);
+    EXPECT_LE(bytes.capacity(), c.bound);
+    if (c.fault == ByteFileFault::kNone) {
+      EXPECT_EQ(bytes, std::string(c.streamBytes, 'y'));
+    }
+  }
 }
 
 struct WriteCase {
