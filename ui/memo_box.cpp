@@ -2,6 +2,7 @@
 
 // ui
 #include "ui/box_text.h"
+#include "ui/word_steps.h"
 #include "ui/work_progress.h"
 
 // common
@@ -13,6 +14,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -136,7 +138,7 @@ void MemoBox::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
-  if (StepOverContinuation(*event)) {
+  if (StepOverContinuation(*event) || StepByWord(*event)) {
     event->accept();
     return;
   }
@@ -171,8 +173,49 @@ bool MemoBox::StepOverContinuation(const QKeyEvent& event) {
     return false;
   cursor.setPosition(PositionOneByteAway(*document(), cursor.position(), forward),
                      selecting ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
-  setTextCursor(cursor);
+  ShowMovedCursor(cursor, selecting);
   return true;
+}
+
+bool MemoBox::StepByWord(const QKeyEvent& event) {
+  const bool selecting = event.matches(QKeySequence::SelectNextWord) ||
+                         event.matches(QKeySequence::SelectPreviousWord);
+  const bool moving = event.matches(QKeySequence::MoveToNextWord) ||
+                      event.matches(QKeySequence::MoveToPreviousWord);
+  if (!selecting && !moving)
+    return false;
+  const bool forward =
+      event.matches(QKeySequence::SelectNextWord) || event.matches(QKeySequence::MoveToNextWord);
+  QTextCursor cursor = textCursor();
+  cursor.setPosition(WordStep(*document(), cursor.position(), forward),
+                     selecting ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+  ShowMovedCursor(cursor, selecting);
+  return true;
+}
+
+void MemoBox::ShowMovedCursor(const QTextCursor& cursor, bool selecting) {
+  setTextCursor(cursor);
+  ensureCursorVisible();
+  // As Qt's own keyboard selection does, where the system has a selection
+  // of its own (X11's primary selection, which a middle click pastes).
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (selecting && cursor.hasSelection() && clipboard->supportsSelection())
+    clipboard->setMimeData(createMimeDataFromSelection(), QClipboard::Selection);
+}
+
+void MemoBox::mouseDoubleClickEvent(QMouseEvent* event) {
+  QPlainTextEdit::mouseDoubleClickEvent(event);
+  if (event->button() != Qt::LeftButton)
+    return;
+  // Qt's word ends at the end of a piece; the word goes on in the next.
+  const WordSpan word =
+      WordAround(*document(), cursorForPosition(event->position().toPoint()).position());
+  QTextCursor cursor = textCursor();
+  if (!cursor.hasSelection() && word.start == word.end)
+    return;
+  cursor.setPosition(word.start);
+  cursor.setPosition(word.end, QTextCursor::KeepAnchor);
+  ShowMovedCursor(cursor, true);
 }
 
 bool MemoBox::RemoveByKey(const QKeyEvent& event) {
@@ -188,16 +231,12 @@ bool MemoBox::RemoveByKey(const QKeyEvent& event) {
   int from = cursor.selectionStart();
   int to = cursor.selectionEnd();
   if (!cursor.hasSelection() && (wordBack || wordOn)) {
-    // What Qt removes, but a continuation is no word's end.
-    QTextCursor word = cursor;
-    const auto step = wordOn ? QTextCursor::NextWord : QTextCursor::PreviousWord;
-    bool moved = word.movePosition(step, QTextCursor::KeepAnchor);
-    while (moved && SelectionBytes(word).empty())
-      moved = word.movePosition(step, QTextCursor::KeepAnchor);
-    from = word.selectionStart();
-    to = word.selectionEnd();
-    if (!RemovalNeedsTidying(*document(), from, to))
-      return false;
+    // What Qt removes from a line held as one block: a continuation is no
+    // word's end. Always done here, so that the undo step is the same
+    // wherever the word ends.
+    const int other = WordStep(*document(), from, wordOn);
+    from = std::min(from, other);
+    to = std::max(to, other);
   } else if (!cursor.hasSelection()) {
     // One byte, which across a continuation is more than one character.
     const int other = PositionOneByteAway(*document(), from, del);

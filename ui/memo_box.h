@@ -11,7 +11,8 @@
 //
 // A line longer than kPieceLength shows as several rows, each but the last
 // ending with a continuation mark; moving, selecting, typing and deleting
-// across a mark work on the bytes as in one line. Tabs are eight columns.
+// across a mark, by characters and by words, work on the bytes as in one
+// line. Tabs are eight columns.
 #pragma once
 
 // Qt
@@ -53,11 +54,18 @@ class MemoBox : public QPlainTextEdit {
   QMimeData* createMimeDataFromSelection() const override;
   void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   // Moves or selects one byte where that crosses a continuation, which Qt
   // would take for a character; false when the key is not such a step.
   bool StepOverContinuation(const QKeyEvent& event);
+  // Moves or selects a word, as Qt does on the line held as one block
+  // (word_steps.h); false when the key is no such step.
+  bool StepByWord(const QKeyEvent& event);
+  // Makes `cursor` the box's, in sight; a selection made by the keyboard
+  // or a double-click becomes the system's selection too, where it has one.
+  void ShowMovedCursor(const QTextCursor& cursor, bool selecting);
   // Backspace, Delete, deleting a word and cutting, where removing by bytes
   // differs from Qt's removing by characters or leaves something to tidy:
   // done here as one undo step. False when Qt's own handling does the same.
