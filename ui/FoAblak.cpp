@@ -53,6 +53,17 @@ bool ChooseFile(QWidget* window, QFileDialog& dialog, QStringView defaultExtensi
   return false;
 }
 
+// Makes `label` the caption of `control` for screen readers too: its buddy,
+// and the words it shows as the control's name ("Kifejtett  szöveg:" ->
+// "Kifejtett szöveg").
+void NameByLabel(QLabel& label, QWidget& control) {
+  label.setBuddy(&control);
+  QString name = label.text().simplified();
+  if (name.endsWith(QLatin1Char(':')))
+    name.chop(1);
+  control.setAccessibleName(name);
+}
+
 }  // namespace
 
 TfmMakroFeld::TfmMakroFeld(QWidget* parent)
@@ -81,6 +92,9 @@ TfmMakroFeld::TfmMakroFeld(QWidget* parent)
   for (QPushButton* button : {bbVege, btKi, btMakroSema, btFeldolg1, btFeldolg2, btBe})
     button->setAutoDefault(true);
   ShowMacroTable(*sgMakrok, tableModel_);
+  NameByLabel(*lbNyers, *mmBe);
+  NameByLabel(*lbMakrok, *sgMakrok);
+  NameByLabel(*lbKifejtett, *mmKi);
 
   connect(bbVege, &QPushButton::clicked, this, &QWidget::close);
   Bind(btFeldolg1, &TfmMakroFeld::btFeldolg1Click);

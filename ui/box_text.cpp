@@ -4,6 +4,7 @@
 #include "common/cp1250.h"
 
 // Qt
+#include <QAbstractUndoItem>
 #include <QTextCharFormat>
 #include <QTextFragment>
 
@@ -138,6 +139,13 @@ QTextCharFormat ContinuationFormat(const QTextCharFormat& plain) {
   continuation.setProperty(kContinuationProperty, true);
   return continuation;
 }
+
+// An undo step's last item that changes nothing.
+class StepEnd : public QAbstractUndoItem {
+ public:
+  void undo() override {}
+  void redo() override {}
+};
 
 bool AtBlockEnd(const QTextBlock& block, int position) {
   return position == block.position() + block.length() - 1;
@@ -352,6 +360,10 @@ void InsertBytes(QTextCursor& cursor, std::string_view bytes) {
   QTextDocument& document = *cursor.document();
   TidyAt(document, cursor.position());
   TidyAt(document, start);
+  // Qt joins text typed right after an edit block into the block's last
+  // insertion, so one undo would take back the typing and the paste alike;
+  // an insertion is never the block's last.
+  document.appendUndoItem(new StepEnd);
   cursor.endEditBlock();
 }
 

@@ -66,7 +66,8 @@ using FillProgress = std::function<void(std::size_t done, std::size_t total)>;
 void InsertShapedText(QTextCursor& cursor, std::string_view shaped,
                       const FillProgress& progress = {});
 
-// Replaces the selection of `cursor` by `bytes` as one undo step: each CR LF
+// Replaces the selection of `cursor` by `bytes` as one undo step, which
+// text typed after it never joins: each CR LF
 // starts a new block, each lone CR and lone LF becomes a line separator that
 // DocumentBytes reads back as that same byte, and a long line goes in
 // pieces. Where a lone CR then meets a lone LF at either end of the

@@ -2,6 +2,7 @@
 
 // ui
 #include "ui/box_text.h"
+#include "ui/memo_box_accessible.h"
 #include "ui/word_steps.h"
 #include "ui/work_progress.h"
 
@@ -74,6 +75,7 @@ void DrawContinuationMark(QPainter& painter, const QRectF& cell) {
 
 MemoBox::MemoBox(QWidget* parent) : QPlainTextEdit(parent) {
   SetTabStops();
+  InstallMemoBoxAccessibility();
 }
 
 std::string MemoBox::Text() const {

@@ -10,14 +10,16 @@
 #include <QTranslator>
 #include <QWindow>
 
+// std
+#include <algorithm>
+
 namespace makro {
 namespace {
 
 // Where a rectangle of `size` stands centred on the desktop of `window`'s
-// screen.
+// screen, kept on it.
 QRect CentredOnDesktop(const QWidget& window, const QSize& size) {
-  return QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size,
-                             window.screen()->availableGeometry());
+  return {CentredTopLeft(size, window.screen()->availableGeometry()), size};
 }
 
 // Centres the window's frame, title bar and borders included, once a window
@@ -71,6 +73,11 @@ void PrepareToolkit(QApplication& application) {
   QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
   QFont::insertSubstitutions(QStringLiteral("Book Antiqua"),
                              {QStringLiteral("P052"), QStringLiteral("TeX Gyre Pagella")});
+}
+
+QPoint CentredTopLeft(const QSize& size, const QRect& desktop) {
+  const QRect centred = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, desktop);
+  return {std::max(centred.left(), desktop.left()), std::max(centred.top(), desktop.top())};
 }
 
 void ShowCentred(QWidget& window) {

@@ -18,8 +18,16 @@ namespace makro {
 // Qt speaks English.
 void PrepareToolkit(QApplication& application);
 
-// Shows `window` centred on the desktop of its screen: its frame, once a
-// window manager has put one around it, or else its client area.
+// Where a rectangle of `size` (a window's frame) has its top left corner
+// when centred on `desktop`, the screen's area that panels leave free. A
+// rectangle larger than the desktop starts at its left or top edge, so that
+// the title bar stays on the screen and the window can be moved.
+//   640 x 500 on (0, 0, 640, 480) -> (0, 0)   600 x 400 on it -> (20, 40)
+[[nodiscard]] QPoint CentredTopLeft(const QSize& size, const QRect& desktop);
+
+// Shows `window` centred on the desktop of its screen (CentredTopLeft): its
+// frame, once a window manager has put one around it, or else its client
+// area.
 void ShowCentred(QWidget& window);
 
 }  // namespace makro

@@ -224,6 +224,38 @@ class MemoBoxTest : public QObject {
     QCOMPARE(box_->Text(), std::string("one x\ny\r\n"));
   }
 
+  // A paste is an undo step of its own, and the typing after it another,
+  // whatever the paste holds and whatever it replaces.
+  void aPasteAndTheTypingAfterItAreTwoUndoSteps_data() {
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<bool>("selectAll");
+    QTest::newRow("no line break, over the whole text") << "P1" << true;
+    QTest::newRow("no line break, at the caret") << "P1" << false;
+    QTest::newRow("ending with a line break") << "P1\r\n" << true;
+    QTest::newRow("a lone LF inside") << "a\nb" << true;
+    QTest::newRow("a lone CR at the end") << "a\r" << false;
+    QTest::newRow("longer than a piece") << QString(3000, QLatin1Char('p')) << true;
+  }
+  void aPasteAndTheTypingAfterItAreTwoUndoSteps() {
+    QFETCH(QString, pasted);
+    QFETCH(bool, selectAll);
+    const std::string before(makro::testing::kSample);
+    box_->LoadText(before);
+    if (selectAll)
+      QTest::keyClick(box_.get(), Qt::Key_A, Qt::ControlModifier);
+    QGuiApplication::clipboard()->setText(pasted);
+    QTest::keyClick(box_.get(), Qt::Key_V, Qt::ControlModifier);
+    const std::string afterPaste = box_->Text();
+    QVERIFY(afterPaste != before);
+    QTest::keyClicks(box_.get(), "zy");
+    QVERIFY(box_->Text() != afterPaste);
+
+    QTest::keyClick(box_.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(box_->Text(), afterPaste);
+    QTest::keyClick(box_.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(box_->Text(), before);
+  }
+
   void copyAndPasteKeepEveryByte() {
     const std::string text =
         "a\xA0"

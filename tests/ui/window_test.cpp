@@ -88,6 +88,30 @@ class WindowTest : public QObject {
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Mégse"));
   }
 
+  // A frame is centred on the free area of the screen, but never starts
+  // above or left of it: a title bar off the screen could not be grabbed.
+  void theFrameIsCentredAndKeptOnTheScreen_data() {
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<QRect>("desktop");
+    QTest::addColumn<QPoint>("topLeft");
+    const QRect vga(0, 0, 640, 480);
+    QTest::newRow("fits") << QSize(600, 400) << vga << QPoint(20, 40);
+    QTest::newRow("taller than the screen") << QSize(592, 545) << vga << QPoint(24, 0);
+    QTest::newRow("wider and taller") << QSize(700, 545) << vga << QPoint(0, 0);
+    QTest::newRow("a panel at the top")
+        << QSize(592, 545) << QRect(0, 30, 640, 450) << QPoint(24, 30);
+    QTest::newRow("a panel at the left")
+        << QSize(700, 300) << QRect(50, 0, 590, 480) << QPoint(50, 90);
+    QTest::newRow("a large desktop")
+        << QSize(592, 545) << QRect(0, 0, 1280, 1024) << QPoint(344, 240);
+  }
+  void theFrameIsCentredAndKeptOnTheScreen() {
+    QFETCH(QSize, frame);
+    QFETCH(QRect, desktop);
+    QFETCH(QPoint, topLeft);
+    QCOMPARE(makro::CentredTopLeft(frame, desktop), topLeft);
+  }
+
   void controlsStandWhereTheFormPutsThem_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("geometry");
