@@ -10,6 +10,7 @@
 #include "cli/text_chunks.h"
 #include "engine/expansion_limit.h"
 #include "system/byte_file.h"
+#include "system/heap_policy.h"
 
 // Qt
 #include <QByteArray>
@@ -19,6 +20,7 @@
 #include <unistd.h>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace makro::cli {
 
@@ -79,9 +81,9 @@ int Work(const Options& options, PipelineResult& result) {
 }
 
 // Writes the text to standard output, as the pieces it is in.
-int WriteStandardOutput(const ExpandedText& text) {
+int WriteStandardOutput(ExpandedText text) {
   ByteFileError failure;
-  (void)WriteInChunks(text, [&failure](std::string_view chunk) {
+  (void)WriteInChunks(std::move(text), [&failure](std::string_view chunk) {
     failure = WriteToStream(STDOUT_FILENO, chunk);
     return !failure.Failed();
   });
@@ -90,8 +92,9 @@ int WriteStandardOutput(const ExpandedText& text) {
 
 // Writes the run's results: the table when asked, and the text to its file
 // or to standard output. Files that are replaced take their new content
-// together at the end, so a failure leaves the old ones whole.
-int WriteResults(const Options& options, const PipelineResult& result) {
+// together at the end, so a failure leaves the old ones whole. The text is
+// spent as it is written.
+int WriteResults(const Options& options, PipelineResult& result) {
   QString error;
   std::unique_ptr<OutputFile> table;
   if (!options.tablePath.isEmpty()) {
@@ -101,12 +104,12 @@ int WriteResults(const Options& options, const PipelineResult& result) {
   }
   std::unique_ptr<OutputFile> output;
   if (options.outputPath.isEmpty()) {
-    if (const int status = WriteStandardOutput(result.session.Output()); status != kExitSuccess)
+    if (const int status = WriteStandardOutput(result.session.TakeOutput()); status != kExitSuccess)
       return status;
   } else {
     output = std::make_unique<OutputFile>(options.outputPath, QStringLiteral("a kimeneti fájl"));
     if (!output->Open(error) ||
-        !WriteInChunks(result.session.Output(),
+        !WriteInChunks(result.session.TakeOutput(),
                        [&](std::string_view chunk) { return output->Append(chunk, error); }))
       return Fail(error);
   }
@@ -121,6 +124,8 @@ int Run(const Options& options) {
   PipelineResult result;
   if (const int status = Work(options, result); status != kExitSuccess)
     return status;
+  // The work's own memory, for the output's pages.
+  GiveFreedHeapBack();
   return WriteResults(options, result);
 }
 

@@ -57,6 +57,11 @@ ExpansionOutcome WorkingSession::Expand(const ExpansionControl& control, OnStop 
   return outcome;
 }
 
+ExpandedText WorkingSession::TakeOutput() {
+  canSave_ = false;
+  return std::exchange(output_, ExpandedText());
+}
+
 std::string_view WorkingSession::OutputText() {
   if (output_.Pieces().size() > 1)
     output_ = ExpandedText(output_.TakeJoined());

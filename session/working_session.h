@@ -67,6 +67,11 @@ class WorkingSession {
   // stays in the pieces the engine built it in.
   [[nodiscard]] const ExpandedText& Output() const { return output_; }
 
+  // The output taken out, for a caller done with the session, which can then
+  // spend it (give its memory back piece by piece as it is written): the
+  // output is then empty and saving is no longer available.
+  [[nodiscard]] ExpandedText TakeOutput();
+
   // The output in one string, what the output box shows; the pieces of a raw
   // expansion are joined for it first.
   [[nodiscard]] std::string_view OutputText();

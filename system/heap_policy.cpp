@@ -22,6 +22,12 @@ void KeepLongTextsInHeap() {
 #endif
 }
 
+void GiveFreedHeapBack() {
+#if __has_include(<malloc.h>) && defined(M_TRIM_THRESHOLD)
+  (void)malloc_trim(0);
+#endif
+}
+
 AddressRange HugePageInterior(std::uintptr_t block, std::size_t size) {
   constexpr std::uintptr_t kMask = kHugePageBytes - 1;
   const std::uintptr_t end = block + size;

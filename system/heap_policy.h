@@ -16,6 +16,14 @@ namespace makro {
 // main; a no-op where the C library has no such settings.
 void KeepLongTextsInHeap();
 
+// Gives the free memory of the heap back to the system: what a run is done
+// with before it writes its output, so that the output file's pages in the
+// system's cache take up memory just left instead of fresh memory, which
+// costs far more to hand out on a busy machine (it must be found, cleared,
+// and on a virtual machine often backed anew). The heap keeps its blocks; a
+// no-op where the C library cannot.
+void GiveFreedHeapBack();
+
 // The size of a transparent huge page on x86-64 and on 4 KiB-page arm64.
 inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
 

@@ -80,6 +80,17 @@ TEST(WorkingSession, SampleRoadGivesTheBytesTheBoxesHold) {
   EXPECT_EQ(session.OutputText(), ".... | aaaa par | aaaa p2 \r\n....\r\n");
 }
 
+TEST(WorkingSession, TakenOutputLeavesNothingToSave) {
+  WorkingSession session(BoxLines::kRaw);
+  session.Collect(kSample);
+  ASSERT_EQ(session.Expand({}), ExpansionOutcome::kDone);
+  ExpandedText taken = session.TakeOutput();
+  EXPECT_EQ(taken.TakeJoined(), ".... | aaaa par | aaaa p2 \r\n....\r\n");
+  EXPECT_TRUE(session.Output().Pieces().empty());
+  EXPECT_FALSE(session.CanSave());
+  EXPECT_TRUE(session.CanExpand());
+}
+
 // Between the steps the boxes cut the text into lines ended by CR LF; raw
 // sessions hand the engine's results on untouched.
 TEST(WorkingSession, LineRuleAppliesWhereTheBoxesWould) {
