@@ -1,31 +1,50 @@
-"""Runs a program under /usr/bin/time -v: its wall time and peak memory, for
-bench/vs-m4 and bench/shape-runs."""
+"""Runs a program and takes its wall time, its CPU time (the system's own
+accounting of the finished child, wait4) and its peak memory (/usr/bin/time,
+which sees the program alone, not the copy of this script that starts it),
+for bench/vs-m4 and bench/shape-runs."""
 
+import os
 import subprocess
 import sys
+import tempfile
 import time
-from pathlib import Path
+from dataclasses import dataclass
 
-TIME = "/usr/bin/time"
 MIB = 1 << 20
+TIME = "/usr/bin/time"
 
 
-def run(command, output, time_log, who):
-    """Runs `command` under /usr/bin/time -v with its output to the file
-    `output`; returns the wall time in seconds and the peak RSS in KiB. A
-    failure ends the script with a message that begins with `who`."""
-    with open(output, "wb") as out:
+@dataclass
+class Timing:
+    wall: float  # seconds from start to exit
+    user: float  # CPU seconds in the program, all its threads
+    system: float  # CPU seconds in the kernel on its behalf
+    peak_kib: int  # largest resident set, KiB
+
+    @property
+    def cpu(self):
+        return self.user + self.system
+
+
+def run(command, output, who):
+    """Runs `command` with its standard output to the file `output`
+    (truncated first, as a shell's `>` does); returns its Timing. A failure
+    ends the script with a message that begins with `who`."""
+    with open(output, "wb") as out, tempfile.TemporaryFile() as errors, \
+            tempfile.NamedTemporaryFile("r") as peak:
         start = time.perf_counter()
-        done = subprocess.run([TIME, "-v", "-o", str(time_log), *command], stdout=out,
-                              stderr=subprocess.PIPE, check=False)
+        child = subprocess.Popen([TIME, "-f", "%M", "-o", peak.name, *command], stdout=out,
+                                 stderr=errors)
+        _, status, usage = os.wait4(child.pid, 0)
         wall = time.perf_counter() - start
-    if done.returncode != 0:
-        sys.exit(f"{who}: {' '.join(command)} failed with exit code {done.returncode}:\n"
-                 f"{done.stderr.decode(errors='replace')}")
-    for line in Path(time_log).read_text().splitlines():
-        if "Maximum resident set size (kbytes):" in line:
-            return wall, int(line.rsplit(":", 1)[1])
-    sys.exit(f"{who}: no peak memory in the output of {TIME} -v")
+        code = os.waitstatus_to_exitcode(status)
+        child.returncode = code  # reaped here, not by subprocess
+        if code != 0:
+            errors.seek(0)
+            sys.exit(f"{who}: {' '.join(command)} failed with exit code {code}:\n"
+                     f"{errors.read().decode(errors='replace')}")
+        peak_kib = int(peak.read().split()[-1])
+    return Timing(wall, usage.ru_utime, usage.ru_stime, peak_kib)
 
 
 def memory_bound_mib(input_bytes, output_bytes):
