@@ -50,10 +50,16 @@ ExpansionOutcome WorkingSession::Expand(const ExpansionControl& control, OnStop 
   ExpandedText expanded;
   const ExpansionOutcome outcome =
       ExpandAllMacrosWithin(std::move(text), table_, control, expanded);
-  if (outcome == ExpansionOutcome::kDone) {
-    output_ = ThroughBox(std::move(expanded));
-    canSave_ = true;
-  }
+  if (outcome != ExpansionOutcome::kDone)
+    return outcome;
+  ExpandedText shown = ThroughBox(std::move(expanded));
+  // A cancel that came after the engine's last question, or while the text
+  // was shaped, still holds.
+  const std::int32_t passCount = table_.MacroCount();
+  if (control.keepGoing && !control.keepGoing(passCount, passCount))
+    return ExpansionOutcome::kCancelled;
+  output_ = std::move(shown);
+  canSave_ = true;
   return outcome;
 }
 

@@ -59,7 +59,10 @@ class WorkingSession {
   // only while CanExpand(). On kDone the output is the result, as the output
   // box would hold it, and saving becomes available. On a stop (the size
   // bound, a cancellation) the states stay, and so does the output unless
-  // `onStop` drops it (it is then empty).
+  // `onStop` drops it (it is then empty). Besides the engine's questions,
+  // `control.keepGoing` is asked once more, with passesDone equal to
+  // passCount, when the result is ready and before it is kept: false then
+  // cancels too.
   [[nodiscard]] ExpansionOutcome Expand(const ExpansionControl& control,
                                         OnStop onStop = OnStop::kKeepOutput);
 

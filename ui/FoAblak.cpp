@@ -18,10 +18,14 @@
 #include "engine/macro_expansion.h"
 
 // Qt
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QResizeEvent>
 #include <QStyle>
+#include <QTimer>
 
 // std
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -40,15 +44,30 @@ std::unique_ptr<Ui::TfmMakroFeld> BuildForm(QWidget* window) {
   return form;
 }
 
+// How long the window manager gets to take a closed dialog's frame away.
+constexpr std::chrono::milliseconds kSettleTime{40};
+
 // The definition skeleton "Makróséma" puts in front of the input.
 constexpr std::string_view kSkeleton = "!!DEF!!\r\n \r\n!!ENDDEF!!\r\n";
+
+// Draws `window` whole at once, and what the window manager uncovers of it
+// in the moments after: the work that follows a dialog may take a while
+// before it processes an event, and the closed dialog would stay drawn.
+void RepaintNow(QWidget& window) {
+  window.repaint();
+  QEventLoop settle;
+  QTimer::singleShot(kSettleTime, &settle, &QEventLoop::quit);
+  settle.exec(QEventLoop::ExcludeUserInputEvents);
+}
 
 // Runs `dialog` for a file name, which it sets on a confirmed use. A
 // cancelled one shows the same message for loading and saving alike.
 bool ChooseFile(QWidget* window, QFileDialog& dialog, QStringView defaultExtension,
                 QString& fileName) {
-  if (RunFileDialog(dialog, defaultExtension, fileName))
+  if (RunFileDialog(dialog, defaultExtension, fileName)) {
+    RepaintNow(*window);
     return true;
+  }
   ShowMessage(window, QStringLiteral("A fájlmegnyitás sikertelen."));
   return false;
 }
@@ -105,6 +124,8 @@ TfmMakroFeld::TfmMakroFeld(QWidget* parent)
   Bind(btBe, &TfmMakroFeld::btBeClick);
   Bind(btKi, &TfmMakroFeld::btKiClick);
   Bind(btMakroSema, &TfmMakroFeld::btMakroSemaClick);
+  connect(mmBe, &MemoBox::FilesDropped, this,
+          [this](const QList<QUrl>& urls) { Run([this, urls] { LoadDropped(urls); }); });
 
   mmBe->setFocus();
   fmMakroFeld = this;
@@ -119,16 +140,16 @@ void TfmMakroFeld::Bind(QPushButton* button, void (TfmMakroFeld::*handler)()) {
   // Qt checks the button when the key comes, not when its delayed click does.
   connect(button, &QPushButton::clicked, this, [this, button, handler] {
     if (button->isEnabled())
-      Run(handler);
+      Run([this, handler] { (this->*handler)(); });
   });
 }
 
-void TfmMakroFeld::Run(void (TfmMakroFeld::*handler)()) {
+void TfmMakroFeld::Run(const std::function<void()>& handler) {
   if (handlerRunning_)
     return;
   handlerRunning_ = true;
   try {
-    (this->*handler)();
+    handler();
   } catch (...) {
     ReportError(std::current_exception());
   }
@@ -150,13 +171,12 @@ void TfmMakroFeld::btFeldolg2Click() {
   {
     BusyCursor busy;
     {
+      // Nothing else touches the session while the expansion runs: the
+      // window takes no input meanwhile, and the grid only reads the table.
       ExpansionProgress progress(this);
-      ExpansionControl control;
-      control.maxTextBytes = kMaxExpandedTextBytes;
-      control.keepGoing = [&progress](std::int32_t passesDone, std::int32_t passCount) {
-        return progress.KeepGoing(passesDone, passCount);
-      };
-      outcome = session_.Expand(control);
+      outcome =
+          progress.Run([this](const ExpansionControl& control) { return session_.Expand(control); },
+                       kMaxExpandedTextBytes);
     }
     if (outcome == ExpansionOutcome::kDone) {
       mmKi->SetText(session_.OutputText());
@@ -180,15 +200,30 @@ void TfmMakroFeld::mmBeChange() {
 
 void TfmMakroFeld::btBeClick() {
   QString fileName;
-  if (!ChooseFile(this, *odBe, u".be", fileName))
-    return;
+  if (ChooseFile(this, *odBe, u".be", fileName))
+    LoadFile(fileName);
+}
+
+void TfmMakroFeld::LoadFile(const QString& fileName) {
   {
     BusyCursor busy;
-    mmBe->LoadText(LoadFileBytes(fileName));
+    if (!mmBe->LoadText(LoadFileBytes(fileName)))
+      return;  // the window is closing
   }
   session_.InputLoaded();
   ShowSessionState();
   ProposeFileName(*sdKi, fileName);
+}
+
+void TfmMakroFeld::LoadDropped(const QList<QUrl>& urls) {
+  if (urls.size() != 1 || !urls.front().isLocalFile()) {
+    ShowMessage(this, QStringLiteral("Egyszerre egy helyi fájl tölthető be."));
+    return;
+  }
+  const QString fileName = QFileInfo(urls.front().toLocalFile()).absoluteFilePath();
+  // As if chosen in the open dialog, which proposes it next time.
+  ProposeFileName(*odBe, fileName);
+  LoadFile(fileName);
 }
 
 void TfmMakroFeld::btKiClick() {

@@ -24,9 +24,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+#include <QUrl>
 #include <QWidget>
 
 // std
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -98,6 +100,12 @@ class TfmMakroFeld : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // Loads the file `fileName` into mmBe, as btBeClick once it is chosen.
+  void LoadFile(const QString& fileName);
+  // A drop of files on mmBe: one local file is loaded as if chosen in odBe,
+  // which proposes it next time; anything else gets a message.
+  void LoadDropped(const QList<QUrl>& urls);
+
   // Makes a click on `button` run `handler` through Run, but only while the
   // button is enabled when the click arrives: an accelerator clicks its
   // button a moment after the key, and a key typed in between may have
@@ -109,7 +117,7 @@ class TfmMakroFeld : public QWidget {
   // that arrives while a handler runs (from the events a dialog or the
   // expansion's progress processes, such as an accelerator's delayed click)
   // is dropped: no handler ever starts inside another.
-  void Run(void (TfmMakroFeld::*handler)());
+  void Run(const std::function<void()>& handler);
 
   // Enables btFeldolg2 and btKi as the session allows.
   void ShowSessionState();

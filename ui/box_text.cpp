@@ -243,7 +243,7 @@ std::string SelectionBytes(const QTextCursor& cursor) {
   return BytesBetween(document, cursor.selectionStart(), to);
 }
 
-void InsertShapedText(QTextCursor& cursor, std::string_view shaped, const FillProgress& progress) {
+bool InsertShapedText(QTextCursor& cursor, std::string_view shaped, const FillProgress& progress) {
   const QTextCharFormat plain = PlainFormat(cursor);
   const QTextCharFormat continuation = ContinuationFormat(plain);
   const QTextBlockFormat blockFormat = cursor.blockFormat();
@@ -254,13 +254,15 @@ void InsertShapedText(QTextCursor& cursor, std::string_view shaped, const FillPr
   pending.reserve(kProgressStep + kPieceLength);
   std::size_t done = 0;  // bytes taken into `pending`
   std::size_t reported = 0;
+  bool going = true;
   const auto flush = [&] {
     cursor.insertText(pending, plain);
     pending.clear();
     if (progress && done - reported >= static_cast<std::size_t>(kProgressStep)) {
-      progress(done, shaped.size());
+      going = progress(done, shaped.size());
       reported = done;
     }
+    return going;
   };
   struct Line {
     std::size_t start, end, next;  // next: after its CR LF, npos without one
@@ -276,7 +278,8 @@ void InsertShapedText(QTextCursor& cursor, std::string_view shaped, const FillPr
   for (Line line = lineAt(0); line.start < shaped.size();) {
     for (std::size_t at = line.start; at < line.end;) {
       if (column == kPieceLength) {
-        flush();
+        if (!flush())
+          return false;
         cursor.insertBlock(blockFormat, continuation);
         column = 0;
       }
@@ -301,11 +304,11 @@ void InsertShapedText(QTextCursor& cursor, std::string_view shaped, const FillPr
       pending.append(QChar(kParagraphSeparator));
       column = 0;
     }
-    if (pending.size() >= kProgressStep)
-      flush();
+    if (pending.size() >= kProgressStep && !flush())
+      return false;
     line = following;
   }
-  flush();
+  return flush();
 }
 
 void InsertBytes(QTextCursor& cursor, std::string_view bytes) {

@@ -56,14 +56,16 @@ inline constexpr int kPieceLength = 1024;
 [[nodiscard]] std::string SelectionBytes(const QTextCursor& cursor);
 
 // Called now and then while a long text goes in: `done` of `total` bytes.
-using FillProgress = std::function<void(std::size_t done, std::size_t total)>;
+// False stops the filling.
+using FillProgress = std::function<bool(std::size_t done, std::size_t total)>;
 
 // Inserts at `cursor` the text `shaped`, in which every line ends with CR LF
 // (as ShapeLines gives it), each CR LF starting a new block and each line
 // longer than kPieceLength in pieces. Every block the text gets has at most
 // kPieceLength characters. For filling a document that nobody shows yet:
-// it makes no undo step of its own.
-void InsertShapedText(QTextCursor& cursor, std::string_view shaped,
+// it makes no undo step of its own. False when `progress` stopped it, with
+// only part of the text inserted.
+bool InsertShapedText(QTextCursor& cursor, std::string_view shaped,
                       const FillProgress& progress = {});
 
 // Replaces the selection of `cursor` by `bytes` as one undo step, which

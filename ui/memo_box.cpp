@@ -12,6 +12,7 @@
 
 // Qt
 #include <QClipboard>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -89,7 +90,7 @@ void MemoBox::SetText(std::string_view text) {
   LoadText(text);
 }
 
-void MemoBox::LoadText(std::string_view bytes) {
+bool MemoBox::LoadText(std::string_view bytes) {
   // A new document is filled while the old one is still shown, so that the
   // progress dialog may repaint the window meanwhile; and its own edits,
   // undo steps and layout updates cost nothing while nobody shows it.
@@ -100,10 +101,13 @@ void MemoBox::LoadText(std::string_view bytes) {
     WorkProgress progress(window(), FillLabel, false);
     QTextCursor cursor(filled.get());
     cursor.beginEditBlock();
-    InsertShapedText(cursor, shaped, [&progress](std::size_t done, std::size_t total) {
-      (void)progress.KeepGoing(MiB(done), std::max(1, MiB(total)));
-    });
+    const bool whole =
+        InsertShapedText(cursor, shaped, [&progress](std::size_t done, std::size_t total) {
+          return progress.KeepGoing(MiB(done), std::max(1, MiB(total)));
+        });
     cursor.endEditBlock();
+    if (!whole)
+      return false;
   }
   filled->setUndoRedoEnabled(true);
   // Qt deletes the old document when it owns it.
@@ -121,6 +125,7 @@ void MemoBox::LoadText(std::string_view bytes) {
     delete old;
   setTextCursor(QTextCursor(document()));
   emit textChanged();
+  return true;
 }
 
 void MemoBox::keyPressEvent(QKeyEvent* event) {
@@ -281,6 +286,33 @@ void MemoBox::inputMethodEvent(QInputMethodEvent* event) {
     QPlainTextEdit::inputMethodEvent(&fittedEvent);
     event->setAccepted(fittedEvent.isAccepted());
   }
+}
+
+void MemoBox::dragEnterEvent(QDragEnterEvent* event) {
+  if (!isReadOnly() && event->mimeData()->hasUrls()) {
+    event->acceptProposedAction();
+    return;
+  }
+  QPlainTextEdit::dragEnterEvent(event);
+}
+
+void MemoBox::dragMoveEvent(QDragMoveEvent* event) {
+  // A file goes in whole, wherever it is dropped: no caret follows it.
+  if (!isReadOnly() && event->mimeData()->hasUrls()) {
+    event->acceptProposedAction();
+    return;
+  }
+  QPlainTextEdit::dragMoveEvent(event);
+}
+
+void MemoBox::dropEvent(QDropEvent* event) {
+  // A file manager offers a file as its URL in text too: never insert that.
+  if (!isReadOnly() && event->mimeData()->hasUrls()) {
+    event->acceptProposedAction();
+    emit FilesDropped(event->mimeData()->urls());
+    return;
+  }
+  QPlainTextEdit::dropEvent(event);
 }
 
 void MemoBox::insertFromMimeData(const QMimeData* source) {

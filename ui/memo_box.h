@@ -6,7 +6,8 @@
 // results depend on both, so the box reads and writes its document itself
 // (box_text.h). Whatever enters by typing, input method, paste or drop is
 // fitted to code page 1250 first, so the box never shows a character the
-// engine would not get. Alt with a letter never types: it is left to the
+// engine would not get; dropped files are not inserted but reported
+// (FilesDropped). Alt with a letter never types: it is left to the
 // window's accelerators.
 //
 // A line longer than kPieceLength shows as several rows, each but the last
@@ -16,7 +17,9 @@
 #pragma once
 
 // Qt
+#include <QList>
 #include <QPlainTextEdit>
+#include <QUrl>
 
 // std
 #include <string>
@@ -44,8 +47,14 @@ class MemoBox : public QPlainTextEdit {
   // Always refills the box with `bytes` cut into lines by ShapeLines, even when
   // that is the text it already holds, and reports a change. The undo history
   // goes and the cursor is at the start. When that takes longer than
-  // kProgressDelay, a progress dialog shows over the window meanwhile.
-  void LoadText(std::string_view bytes);
+  // kProgressDelay, a progress dialog shows over the window meanwhile
+  // (WorkProgress); when the window is asked to close then, the filling
+  // stops, the box keeps the text it had, and the result is false.
+  bool LoadText(std::string_view bytes);
+
+ signals:
+  // Files were dropped on the box (their URLs, which are not inserted).
+  void FilesDropped(const QList<QUrl>& urls);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -55,6 +64,9 @@ class MemoBox : public QPlainTextEdit {
   void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   // Moves or selects one byte where that crosses a continuation, which Qt

@@ -161,6 +161,10 @@ TEST(WorkingSession, StoppedExpansionChangesNothing) {
       {"cancelled",
        {SIZE_MAX, [](std::int32_t, std::int32_t) { return false; }, {}},
        ExpansionOutcome::kCancelled},
+      // Asked once more with every pass done, as the result is ready.
+      {"cancelled after the last pass",
+       {SIZE_MAX, [](std::int32_t done, std::int32_t total) { return done < total; }, {}},
+       ExpansionOutcome::kCancelled},
   };
   for (const StopCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -172,6 +176,24 @@ TEST(WorkingSession, StoppedExpansionChangesNothing) {
     EXPECT_TRUE(session.CanExpand());
     EXPECT_FALSE(session.CanSave());
   }
+}
+
+// The question after the last pass comes once, with every pass done, and a
+// yes keeps the result.
+TEST(WorkingSession, TheLastQuestionKeepsTheResult) {
+  WorkingSession session;
+  session.Collect(kSample);
+  int lastQuestions = 0;
+  ExpansionControl control;
+  control.keepGoing = [&](std::int32_t done, std::int32_t total) {
+    EXPECT_EQ(total, 1);
+    lastQuestions += done == total ? 1 : 0;
+    return true;
+  };
+  EXPECT_EQ(session.Expand(control), ExpansionOutcome::kDone);
+  EXPECT_EQ(lastQuestions, 1);
+  EXPECT_EQ(session.OutputText(), ".... | aaaa par | aaaa p2 \r\n....\r\n");
+  EXPECT_TRUE(session.CanSave());
 }
 
 }  // namespace

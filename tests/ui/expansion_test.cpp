@@ -49,8 +49,7 @@ std::string LongInput() {
 }
 
 QProgressDialog* ShownProgress() {
-  auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
-  return dialog != nullptr && dialog->isVisible() ? dialog : nullptr;
+  return qobject_cast<QProgressDialog*>(ShownDialog());
 }
 
 QPushButton* CancelButton(QProgressDialog& dialog) {
@@ -145,7 +144,8 @@ class ExpansionTest : public QObject {
   }
 
   // The dialog appears after the delay and counts the passes; a click on the
-  // window's buttons meanwhile (a delayed accelerator, say) starts nothing.
+  // window's buttons meanwhile (a delayed accelerator, say) starts nothing,
+  // and the window takes no input.
   void progressCountsThePasses() {
     window_->mmBe->SetText(LongInput());
     Click(window_->btFeldolg1);
@@ -164,11 +164,15 @@ class ExpansionTest : public QObject {
         return;
       if (samples.empty()) {
         appearedAfter = sinceClick.elapsed();
-        QCOMPARE(dialog->windowModality(), Qt::WindowModal);
         QCOMPARE(dialog->parentWidget(), window_.get());
         QCOMPARE(dialog->windowTitle(), makro::ApplicationTitle());
         QCOMPARE(CancelButton(*dialog)->text(), QStringLiteral("Mégse"));
         window_->btMakroSema->click();  // would put the skeleton before the input
+        // The window takes no input meanwhile: neither typing nor a click
+        // nor an accelerator.
+        QTest::keyClicks(window_->mmBe, "typed");
+        Click(window_->btMakroSema);
+        QTest::keyClick(window_->mmBe, Qt::Key_F, Qt::AltModifier);
       }
       samples.push_back({dialog->value(), dialog->maximum(), dialog->labelText()});
       // Three different counts, or give up: the checks below then fail.

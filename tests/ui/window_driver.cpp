@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 
@@ -44,8 +45,8 @@ void Poll() {
         timer->stop();
         return;
       }
-      QWidget* modal = QApplication::activeModalWidget();
-      if (modal == nullptr || !modal->isVisible() || !Watches().front().match(modal))
+      QWidget* modal = ShownDialog();
+      if (modal == nullptr || !Watches().front().match(modal))
         return;
       const Watch watch = Watches().front();
       Watches().erase(Watches().begin());
@@ -126,6 +127,17 @@ bool ShowActive(QWidget& widget) {
     return false;
   widget.activateWindow();
   return QTest::qWaitForWindowActive(&widget);
+}
+
+QWidget* ShownDialog() {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal != nullptr && modal->isVisible())
+    return modal;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (qobject_cast<QProgressDialog*>(widget) != nullptr && widget->isVisible())
+      return widget;
+  }
+  return nullptr;
 }
 
 void Click(QWidget* button) {

@@ -33,8 +33,13 @@ namespace makro::testing {
 // A left click on `button`, as the user does it.
 void Click(QWidget* button);
 
-// Runs `action` on the first modal widget that `match` accepts, as soon as it
-// is shown (polled every 10 ms, 6000 times at most). Call before the handler
+// The modal dialog or box shown now, or else a shown progress dialog (which
+// is not modal: the window keeps itself from input meanwhile); null when
+// there is none.
+[[nodiscard]] QWidget* ShownDialog();
+
+// Runs `action` on the first dialog (ShownDialog) that `match` accepts, as
+// soon as it is shown (polled every 10 ms, 6000 times at most). Call before the handler
 // that opens it; calls made in a row wait for their widgets one by one.
 void WhenModal(std::function<bool(QWidget*)> match, std::function<void(QWidget*)> action);
 
