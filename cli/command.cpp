@@ -14,6 +14,7 @@
 
 // Qt
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 // std
@@ -92,14 +93,16 @@ int WriteStandardOutput(ExpandedText text) {
 
 // Writes the run's results: the table when asked, and the text to its file
 // or to standard output. Files that are replaced take their new content
-// together at the end, so a failure leaves the old ones whole. The text is
+// together at the end, so a failure leaves the old ones whole; a file written
+// in place that is not committed has its old content put back. The text is
 // spent as it is written.
 int WriteResults(const Options& options, PipelineResult& result) {
   QString error;
   std::unique_ptr<OutputFile> table;
   if (!options.tablePath.isEmpty()) {
+    const std::string lines = TableAsJsonLines(result.session.Table());
     table = std::make_unique<OutputFile>(options.tablePath, QStringLiteral("a táblafájl"));
-    if (!table->Open(error) || !table->Append(TableAsJsonLines(result.session.Table()), error))
+    if (!table->Open(error, lines.size()) || !table->Append(lines, error))
       return Fail(error);
   }
   std::unique_ptr<OutputFile> output;
@@ -107,9 +110,11 @@ int WriteResults(const Options& options, PipelineResult& result) {
     if (const int status = WriteStandardOutput(result.session.TakeOutput()); status != kExitSuccess)
       return status;
   } else {
+    ExpandedText text = result.session.TakeOutput();
+    const std::uint64_t size = text.Size();
     output = std::make_unique<OutputFile>(options.outputPath, QStringLiteral("a kimeneti fájl"));
-    if (!output->Open(error) ||
-        !WriteInChunks(result.session.TakeOutput(),
+    if (!output->Open(error, size) ||
+        !WriteInChunks(std::move(text),
                        [&](std::string_view chunk) { return output->Append(chunk, error); }))
       return Fail(error);
   }
@@ -120,7 +125,20 @@ int WriteResults(const Options& options, PipelineResult& result) {
   return kExitSuccess;
 }
 
+// Refuses a table and a text that would go into one file, where the one
+// written last would be all that is left.
+bool OneFileForBoth(const Options& options) {
+  return !options.tablePath.isEmpty() && !options.outputPath.isEmpty() &&
+         WouldWriteTheSameFile(QFile::encodeName(options.tablePath).toStdString(),
+                               QFile::encodeName(options.outputPath).toStdString());
+}
+
 int Run(const Options& options) {
+  if (OneFileForBoth(options)) {
+    return Fail(QStringLiteral("a --table és az -o ugyanazt a fájlt adja meg, az egyik "
+                               "felülírná a másikat: ") +
+                options.tablePath);
+  }
   PipelineResult result;
   if (const int status = Work(options, result); status != kExitSuccess)
     return status;

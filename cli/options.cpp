@@ -16,7 +16,8 @@ namespace {
 struct OptionSet {
   QCommandLineOption output{
       {QStringLiteral("o"), QStringLiteral("output")},
-      QStringLiteral("az eredményt a KIMENET fájlba írja; sikertelen futás nem írja felül"),
+      QStringLiteral("az eredményt a KIMENET fájlba írja; sikertelen vagy megszakított futás "
+                     "a régi tartalmát hagyja benne"),
       QStringLiteral("KIMENET")};
   QCommandLineOption table{
       QStringLiteral("table"),
@@ -101,9 +102,15 @@ QString HelpText(const OptionSet& options) {
         Wrapped(QStringLiteral("  ") + synopses[i].leftJustified(width + 2), all[i]->description());
   text += QStringLiteral(
       "\n"
-      "Kilépési kód: 0 siker; 2 hibás kapcsoló vagy argumentum, olvashatatlan bemenet,\n"
-      "írhatatlan kimenet; 3 a kifejtés leállt, mert a szöveg túlnőtt volna 256 MiB-on;\n"
-      "141 a kimenetet olvasó folyamat idő előtt bezárta a csövet.\n");
+      "Kilépési kód:\n"
+      "  0      siker\n"
+      "  2      hibás kapcsoló vagy argumentum, olvashatatlan bemenet, írhatatlan\n"
+      "         kimenet (az üzenet megmondja, miért), egy fájl a --table és az -o\n"
+      "         értéke, vagy elfogyott a memória\n"
+      "  3      a kifejtés leállt, mert a szöveg túlnőtt volna 256 MiB-on\n"
+      "  141    a kimenetet olvasó folyamat idő előtt bezárta a csövet\n"
+      "  128+N  az N. jelzés vetett véget a futásnak (SIGINT: 130, SIGTERM: 143);\n"
+      "         a kimeneti fájlokban a régi vagy az új tartalom van, egészben\n");
   return text;
 }
 

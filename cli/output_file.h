@@ -8,34 +8,37 @@
 #include <QString>
 
 // std
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace makro::cli {
 
 // The content goes first to a temporary file beside the target and only
-// Commit() puts it in place, so a run that fails before then leaves an
-// existing file as it was and creates no new one. Where a rename would break
-// the file's identity (a device or FIFO, a file with more than one name,
-// another user's file, a file in a folder that may not be written), the file
-// is written in place at once; a link is followed. All by the rules of
-// makro::FileReplacement.
+// Commit() puts it in place, so a run that fails before then, or that a
+// signal ends, leaves an existing file as it was and creates no new one.
+// Where a rename would break the file's identity (a file with more than one
+// name, another user's file, a file in a folder that may not be written) the
+// file is written in place, its old bytes kept until the new ones are whole
+// and put back on any failure; a device or FIFO takes the bytes as a stream.
+// A link is followed. All by the rules of makro::FileReplacement.
 class OutputFile {
  public:
   // `role` names the file in messages, as in "a kimeneti fájl".
   OutputFile(const QString& path, QString role);
 
-  // Gets the file ready for the pieces of its content. Call once, first. On
-  // failure returns false and sets `error` to one Hungarian line naming the
-  // file; the target is untouched.
-  [[nodiscard]] bool Open(QString& error);
+  // Gets the file ready for the pieces of its content, whose length
+  // `finalSize` gives when known (room for it is then reserved first). Call
+  // once, first. On failure returns false and sets `error` to one Hungarian
+  // line that says why and names the file; the target is untouched.
+  [[nodiscard]] bool Open(QString& error, std::optional<std::uint64_t> finalSize = std::nullopt);
 
   // Writes `piece` after the pieces before it. On failure returns false and
-  // sets `error` as Open() does; the target is untouched unless it is written
-  // in place.
+  // sets `error` as Open() does, saying also what became of the file.
   [[nodiscard]] bool Append(std::string_view piece, QString& error);
 
   // Puts the written content in place. Call once, after the pieces. Returns
-  // false and sets `error` as Open() does when that fails.
+  // false and sets `error` as Append() does when that fails.
   [[nodiscard]] bool Commit(QString& error);
 
  private:
@@ -45,5 +48,12 @@ class OutputFile {
   QString role_;
   FileReplacement file_;
 };
+
+// The line that says why `role` (as in "a kimeneti fájl") at `path` could not
+// be written, as `failure` tells, and what became of it:
+//   a full disk -> "a kimeneti fájl nem írható, mert betelt a lemez (a régi
+//   tartalma megmaradt): out.ki"
+[[nodiscard]] QString WriteFailureLine(const QString& role, const QString& path,
+                                       const ByteFileError& failure);
 
 }  // namespace makro::cli

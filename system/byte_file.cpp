@@ -1,5 +1,8 @@
 #include "system/byte_file.h"
 
+#include "system/in_place_write.h"
+#include "system/write_fault.h"
+
 // std
 #include <algorithm>
 #include <cerrno>
@@ -84,20 +87,6 @@ ByteFileFault OpenForWritingFault(int systemError) {
     case ENOENT:
     case ENOTDIR:
       return ByteFileFault::kNoFolder;
-    default:
-      return ByteFileFault::kSystem;
-  }
-}
-
-ByteFileFault WriteFault(int systemError) {
-  switch (systemError) {
-    case ENOSPC:
-    case EDQUOT:
-      return ByteFileFault::kNoSpace;
-    case EFBIG:
-      return ByteFileFault::kFileSizeLimit;
-    case EPIPE:
-      return ByteFileFault::kReaderGone;
     default:
       return ByteFileFault::kSystem;
   }
@@ -210,6 +199,39 @@ std::string Resolved(const std::string& path) {
   return result;
 }
 
+// Where writing through `path`, a link to nothing yet, makes the file: the
+// name its links lead to, each taken from the folder of the link. `path`
+// itself when it is no link.
+std::string DanglingLinkTarget(const std::string& path) {
+  std::string name = path;
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat status {};
+    if (::lstat(name.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+      return name;
+    std::string target(static_cast<std::size_t>(status.st_size) + 1, '\0');
+    const ssize_t length = ::readlink(name.c_str(), target.data(), target.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= target.size())
+      return name;
+    target.resize(static_cast<std::size_t>(length));
+    name = target[0] == '/' ? target : FolderOf(name) + '/' + target;
+  }
+  return name;
+}
+
+// The full name, with every link followed, that a file not there yet would
+// be made under through `path`; empty when its folder does not exist.
+std::string NewFileName(const std::string& path) {
+  const std::string target = DanglingLinkTarget(path);
+  const std::size_t slash = target.rfind('/');
+  const std::string leaf = slash == std::string::npos ? target : target.substr(slash + 1);
+  char* const folder = ::realpath(FolderOf(target).c_str(), nullptr);
+  if (folder == nullptr)
+    return {};
+  std::string result(folder);
+  ::free(folder);
+  return result + '/' + leaf;
+}
+
 bool MayWrite(const std::string& path, int mode) {
   return ::faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0;
 }
@@ -265,12 +287,14 @@ ByteFileError WriteToStream(int fd, std::string_view bytes) {
 FileReplacement::FileReplacement(std::string path) : path_(std::move(path)) {}
 
 FileReplacement::~FileReplacement() {
+  inPlace_.reset();  // puts the old content back unless committed
   RemoveTemporary();
   if (fd_ >= 0)
     ::close(fd_);
 }
 
-ByteFileError FileReplacement::Open() {
+ByteFileError FileReplacement::Open(std::optional<std::uint64_t> finalSize) {
+  finalSize_ = finalSize;
   failure_ = OpenTarget();
   return failure_;
 }
@@ -281,21 +305,16 @@ ByteFileError FileReplacement::OpenTarget() {
     const int error = errno;
     if (error != ENOENT)
       return Failure(NewFileFault(error), ByteFileStep::kCreate, error, ByteFileLeft::kNotCreated);
-    // A link to nothing yet: writing through it creates the file it names,
-    // and keeps the link.
-    struct stat link {};
-    target_ = path_;
-    if (::lstat(path_.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
-      return OpenInPlace();
+    // A link to nothing yet: the file it names is made, and the link kept.
+    target_ = DanglingLinkTarget(path_);
     return OpenTemporary(nullptr);
   }
   if (S_ISDIR(status.st_mode))
     return Failure(ByteFileFault::kIsFolder, ByteFileStep::kCreate);
   targetExists_ = true;
-  if (!S_ISREG(status.st_mode)) {
-    target_ = path_;
-    return OpenInPlace();
-  }
+  target_ = path_;
+  if (!S_ISREG(status.st_mode))
+    return OpenStream();
   target_ = Resolved(path_);
   // Checked here, since renaming over a read-only file in a writable folder
   // would succeed.
@@ -303,6 +322,10 @@ ByteFileError FileReplacement::OpenTarget() {
     const int error = errno;
     return Failure(OpenForWritingFault(error), ByteFileStep::kCreate, error);
   }
+  // Root passes the check above for any file; a file that its permissions
+  // keep from everybody is meant to stay as it is.
+  if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    return Failure(ByteFileFault::kReadOnly, ByteFileStep::kCreate);
   const bool renameKeepsIdentity = status.st_nlink == 1 && status.st_uid == ::geteuid() &&
                                    MayWrite(FolderOf(target_), W_OK | X_OK);
   if (!renameKeepsIdentity)
@@ -311,29 +334,42 @@ ByteFileError FileReplacement::OpenTarget() {
 }
 
 ByteFileError FileReplacement::OpenInPlace() {
+  // Read too: the old bytes are copied before they are overwritten.
+  fd_ = ::open(target_.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+  struct stat status {};
+  if (fd_ < 0 || ::fstat(fd_, &status) != 0) {
+    const int error = errno;
+    // Writing was allowed a moment ago, so what is refused is the reading.
+    const ByteFileFault fault =
+        error == EACCES ? ByteFileFault::kNotReadable : OpenForWritingFault(error);
+    return Failure(fault, ByteFileStep::kCreate, error);
+  }
+  inPlace_ = std::make_unique<InPlaceWrite>(fd_, static_cast<std::uint64_t>(status.st_size),
+                                            finalSize_, FolderOf(target_));
+  return {};
+}
+
+ByteFileError FileReplacement::OpenStream() {
   // Opened without waiting, so that a FIFO without a reader fails at once;
   // the writes then block as usual.
-  const int flags = O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (targetExists_ ? 0 : O_CREAT);
-  fd_ = ::open(target_.c_str(), flags, 0666);
+  fd_ = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd_ < 0) {
     const int error = errno;
-    return Failure(OpenForWritingFault(error), ByteFileStep::kCreate, error,
-                   targetExists_ ? ByteFileLeft::kKept : ByteFileLeft::kNotCreated);
+    struct stat status {};
+    const bool fifo = ::stat(target_.c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
+    const ByteFileFault fault =
+        fifo && error == ENXIO ? ByteFileFault::kNoReader : OpenForWritingFault(error);
+    return Failure(fault, ByteFileStep::kCreate, error);
   }
   ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
-  struct stat status {};
-  if (::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode)) {
-    if (::ftruncate(fd_, 0) != 0) {
-      const int error = errno;
-      return Failure(WriteFault(error), ByteFileStep::kWrite, error);
-    }
-    inPlaceRegular_ = true;
-  }
   return {};
 }
 
 ByteFileError FileReplacement::OpenTemporary(const struct stat* existing) {
   for (int attempt = 0; fd_ < 0; ++attempt) {
+    // Made and registered with the signals held, so that no signal falls
+    // between the two and leaves the file behind.
+    const HeldSignals held;
     temporary_ = TemporaryName(target_);
     fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ < 0) {
@@ -342,7 +378,20 @@ ByteFileError FileReplacement::OpenTemporary(const struct stat* existing) {
       if (error != EEXIST || attempt == 100)
         return Failure(NewFileFault(error), ByteFileStep::kCreate, error,
                        existing ? ByteFileLeft::kKept : ByteFileLeft::kNotCreated);
+      continue;
     }
+    if (!temporaryOnSignal_.Register(temporary_)) {
+      RemoveTemporary();
+      return Failure(ByteFileFault::kSystem, ByteFileStep::kCreate, ENAMETOOLONG,
+                     existing ? ByteFileLeft::kKept : ByteFileLeft::kNotCreated);
+    }
+  }
+  if (finalSize_ && *finalSize_ > 0 &&
+      ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(*finalSize_)) != 0 &&
+      errno != EOPNOTSUPP && errno != ENOSYS) {
+    // A full disk is told before the content is written.
+    const ByteFileError failure = WriteFailure(errno);
+    return failure;
   }
   if (existing == nullptr)
     return {};
@@ -360,6 +409,10 @@ ByteFileError FileReplacement::OpenTemporary(const struct stat* existing) {
 ByteFileError FileReplacement::Append(std::string_view piece) {
   if (failure_.Failed())
     return failure_;
+  if (inPlace_) {
+    failure_ = inPlace_->Append(piece);
+    return failure_;
+  }
   const int error = WriteAll(fd_, piece);
   if (error != 0)
     failure_ = WriteFailure(error < 0 ? 0 : error);
@@ -369,18 +422,28 @@ ByteFileError FileReplacement::Append(std::string_view piece) {
 ByteFileError FileReplacement::Commit() {
   if (failure_.Failed())
     return failure_;
+  if (inPlace_) {
+    failure_ = inPlace_->Commit();
+    inPlace_.reset();
+    ::close(fd_);
+    fd_ = -1;
+    return failure_;
+  }
   // Flushed before the rename, so that after a crash the name holds either
   // the old content or the whole new one.
-  const bool flushed = (temporary_.empty() && !inPlaceRegular_) || ::fsync(fd_) == 0;
+  const bool flushed = temporary_.empty() || ::fsync(fd_) == 0;
   int error = flushed ? 0 : errno;
   if (::close(fd_) != 0 && error == 0)
     error = errno;
   fd_ = -1;
   if (error == 0 && !temporary_.empty()) {
-    if (::rename(temporary_.c_str(), target_.c_str()) == 0)
+    const HeldSignals held;
+    if (::rename(temporary_.c_str(), target_.c_str()) == 0) {
+      temporaryOnSignal_.Drop();
       temporary_.clear();
-    else
+    } else {
       error = errno;
+    }
   }
   if (error != 0)
     failure_ = WriteFailure(error);
@@ -391,8 +454,6 @@ ByteFileError FileReplacement::WriteFailure(int systemError) {
   ByteFileLeft left = ByteFileLeft::kUnknown;
   if (!temporary_.empty())
     left = targetExists_ ? ByteFileLeft::kKept : ByteFileLeft::kNotCreated;
-  else if (inPlaceRegular_)
-    left = ByteFileLeft::kPartlyWritten;
   RemoveTemporary();
   return Failure(systemError == 0 ? ByteFileFault::kSystem : WriteFault(systemError),
                  ByteFileStep::kWrite, systemError, left);
@@ -404,13 +465,31 @@ void FileReplacement::RemoveTemporary() {
   if (fd_ >= 0)
     ::close(fd_);
   fd_ = -1;
+  const HeldSignals held;
   ::unlink(temporary_.c_str());
+  temporaryOnSignal_.Drop();
   temporary_.clear();
 }
 
+bool WouldWriteTheSameFile(const std::string& first, const std::string& second) {
+  struct stat a {};
+  struct stat b {};
+  const bool aExists = ::stat(first.c_str(), &a) == 0;
+  const bool bExists = ::stat(second.c_str(), &b) == 0;
+  if (aExists && bExists)
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && S_ISREG(a.st_mode);
+  if (aExists || bExists)
+    return false;
+  const std::string aNew = NewFileName(first);
+  return !aNew.empty() && aNew == NewFileName(second);
+}
+
 ByteFileError WriteWholeFile(const std::string& path, std::span<const std::string_view> pieces) {
+  std::uint64_t size = 0;
+  for (const std::string_view piece : pieces)
+    size += piece.size();
   FileReplacement file(path);
-  ByteFileError error = file.Open();
+  ByteFileError error = file.Open(size);
   for (const std::string_view piece : pieces) {
     if (error.Failed())
       return error;

@@ -4,9 +4,14 @@
 // wrong, at which step, and what became of the file.
 #pragma once
 
+#include "system/ending_signals.h"
+
 // std
 #include <cstddef>
+#include <cstdint>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,6 +20,8 @@ struct stat;
 
 namespace makro {
 
+class InPlaceWrite;
+
 // Why a file operation failed.
 enum class ByteFileFault {
   kNone,
@@ -22,13 +29,20 @@ enum class ByteFileFault {
   kNoFolder,            // writing: the folder that would hold the file does not exist
   kIsFolder,            // the name is a folder's
   kNotRegular,          // reading: a device or FIFO where only a regular file will do
-  kNotWritableNow,      // writing: a FIFO that nobody reads, a device that takes nothing now
+  kNoReader,            // writing: a FIFO that nobody reads
+  kNotWritableNow,      // writing: a device that takes nothing now
   kNoPermission,        // the file may not be read, or written
+  kReadOnly,            // writing: the file's permissions let nobody write it
+  kNotReadable,         // writing in place: the file may be written but not read, so its
+                        // old content cannot be kept until the new one is whole
+  kNoCopy,              // writing in place: no copy of the old content could be made
+                        // (the temporary folder is full or may not be written)
   kNoFolderPermission,  // writing a new file: its folder may not be written
   kTooLarge,            // reading: the file is larger than the caller's bound
   kNoSpace,             // writing: the disk, the quota or the device is full
   kFileSizeLimit,       // writing: the file would pass the system's size limit
   kReaderGone,          // writing: the reader of a pipe or FIFO went away
+  kDeviceError,         // an input/output error of the disk or device (EIO)
   kSystem,              // any other failure; `systemError` tells which
 };
 
@@ -40,8 +54,9 @@ enum class ByteFileStep { kOpen, kRead, kCreate, kWrite };
 enum class ByteFileLeft {
   kKept,           // the file is as it was before (or nothing was written)
   kNotCreated,     // the file did not exist and still does not
-  kPartlyWritten,  // written in place: the old content is gone, the new one cut short
-  kUnknown,        // a device or FIFO: what it did with the bytes is its own affair
+  kPartlyWritten,  // written in place, and the old content could not be put back either
+                   // (the device failed that too): part old, part new
+  kUnknown,        // a device or FIFO: it may have taken some of the bytes
 };
 
 struct ByteFileError {
@@ -84,25 +99,34 @@ struct ReadRules {
 [[nodiscard]] ByteFileError WriteToStream(int fd, std::string_view bytes);
 
 // A file's new content, given piece by piece and put in place at the end, so
-// that a failure loses as little as it can:
+// that a failure or a signal leaves the old content or the new one, whole,
+// and nothing beside it. Each way a name is written:
 //
-// - A regular file is normally replaced safely: the pieces go to a temporary
-//   file beside it, which Commit() renames over it (keeping its permissions).
-//   Until then the file is as it was, and a file that did not exist is not
-//   created; an uncommitted temporary file is removed with the object.
+// - A regular file, or a new one, is normally replaced safely: the pieces go
+//   to a temporary file beside it ("out.ki.Xq3z9a"), which Commit() flushes
+//   and renames over it (keeping its permissions and group). Until then the
+//   file is as it was, and a file that did not exist is not created. The
+//   temporary file is removed on failure, with the object, and when an ending
+//   signal (SIGINT, SIGTERM, SIGHUP...) ends the process.
 // - A regular file whose identity a rename would break is written in place
-//   instead (truncated, then written): when it has more than one hard link
-//   (the other names would keep the old content), when another user owns it
-//   (it would pass to the saving user), or when its folder may not be written
-//   (no temporary file can be made there). A failure after the truncation
-//   leaves it cut short (kPartlyWritten).
+//   instead: when it has more than one hard link (the other names would keep
+//   the old content), when another user owns it (it would pass to the saving
+//   user), or when its folder may not be written (no temporary file can be
+//   made there). InPlaceWrite keeps its old bytes until the new ones are
+//   whole, and puts them back on any failure and on an uncommitted end; the
+//   ending signals wait meanwhile.
 // - A name that is a symbolic link is followed: the file it leads to gets the
-//   content by the rules above, and the link stays a link.
-// - A device or FIFO (/dev/null, /dev/full) is written in place, since
-//   renaming over it would put a plain file where it was. Opening it never
-//   waits: a FIFO that nobody reads is kNotWritableNow at once.
-// - An existing file that may not be written is kNoPermission, whichever way
-//   it would be written, and stays as it was.
+//   content by the rules above, and the link stays a link. A link to nothing
+//   yet gets the file it names, made by the first rule.
+// - A device or FIFO (/dev/null, /dev/full) is written as a stream, in place,
+//   since renaming over it would put a plain file where it was. Its reader
+//   takes the bytes as they come: a failure or a signal leaves it with what
+//   it took so far (kUnknown), as any pipeline would; a signal is not held,
+//   since the writes may wait on the reader. Opening it never waits: a FIFO
+//   that nobody reads is kNoReader at once.
+// - An existing file that the user may not write is kNoPermission, and one
+//   whose permissions let nobody write it (chmod a-w) is kReadOnly, even for
+//   root, whom the system would let write it; either way it stays as it was.
 class FileReplacement {
  public:
   explicit FileReplacement(std::string path);
@@ -111,21 +135,24 @@ class FileReplacement {
   FileReplacement& operator=(const FileReplacement&) = delete;
 
   // Gets the file ready for the pieces: makes the temporary file, or opens
-  // the file to be written in place. Call once, first.
-  [[nodiscard]] ByteFileError Open();
+  // the file to be written in place. `finalSize`, when the caller knows the
+  // content's length, is reserved on the disk first, so that a full disk is
+  // met before any byte is written. Call once, first.
+  [[nodiscard]] ByteFileError Open(std::optional<std::uint64_t> finalSize = std::nullopt);
 
   // Writes `piece` after the pieces before it. Once a write has failed, every
   // further call returns that failure and writes nothing.
   [[nodiscard]] ByteFileError Append(std::string_view piece);
 
   // Puts the content in place: flushes it to the disk and renames the
-  // temporary file over the target, or closes the file written in place.
+  // temporary file over the target, or finishes the file written in place.
   // Call once, after Open() and the pieces succeeded.
   [[nodiscard]] ByteFileError Commit();
 
  private:
   [[nodiscard]] ByteFileError OpenTarget();
   [[nodiscard]] ByteFileError OpenInPlace();
+  [[nodiscard]] ByteFileError OpenStream();
   // `existing` is the status of the file to be replaced, null for a new one.
   [[nodiscard]] ByteFileError OpenTemporary(const struct stat* existing);
   // Drops the temporary file: what a failure leaves is then known for sure.
@@ -133,13 +160,23 @@ class FileReplacement {
   void RemoveTemporary();
 
   std::string path_;
-  std::string target_;     // `path_` with its links followed, when it names a regular file
+  std::string target_;     // `path_` with its links followed
   std::string temporary_;  // empty unless writing to a temporary file
+  RemovedOnSignal temporaryOnSignal_;
+  std::optional<std::uint64_t> finalSize_;
   int fd_ = -1;
   bool targetExists_ = false;
-  bool inPlaceRegular_ = false;
+  std::unique_ptr<InPlaceWrite> inPlace_;  // null unless a regular file is written in place
   ByteFileError failure_;
 };
+
+// Whether writing `first` and `second` by the rules of FileReplacement would
+// put both contents into one regular file, so that the one written last
+// would be all that is left: the same file by another name (a link, a hard
+// link, "./out" for "out"), or the same new file. Devices and FIFOs take two
+// contents one after the other and are never the same in this sense.
+//   "out.ki", "./out.ki" -> true     "/dev/null", "/dev/null" -> false
+[[nodiscard]] bool WouldWriteTheSameFile(const std::string& first, const std::string& second);
 
 // Makes the file `path` hold exactly the `pieces` one after the other, by the
 // rules of FileReplacement.

@@ -41,12 +41,21 @@ QStringList OpenReasons(ByteFileFault fault) {
   }
 }
 
-QString SpaceReason(ByteFileFault fault) {
+// Why a write failed, when the fault says more than the step does.
+QString WriteReason(ByteFileFault fault) {
   switch (fault) {
     case ByteFileFault::kNoSpace:
       return QStringLiteral("Nincs több szabad hely a lemezen vagy az eszközön.");
     case ByteFileFault::kFileSizeLimit:
       return QStringLiteral("A fájl nagyobb lett volna, mint amekkorát a rendszer megenged.");
+    case ByteFileFault::kDeviceError:
+      return QStringLiteral("A lemez vagy az eszköz hibát jelzett.");
+    case ByteFileFault::kReaderGone:
+      return QStringLiteral("A csővezeték olvasója idő előtt bezárta.");
+    case ByteFileFault::kNoCopy:
+      return QStringLiteral(
+          "A fájlt helyben kellett volna írni, de a régi tartalmáról nem készülhetett másolat "
+          "(az ideiglenes mappa megtelt vagy nem írható).");
     default:
       return {};
   }
@@ -63,11 +72,19 @@ QStringList CreateReasons(const QString& fileName, ByteFileFault fault) {
       return {QStringLiteral("Nincs jog a mappába írni.")};
     case ByteFileFault::kNoPermission:
       return {QStringLiteral("Nincs jog a fájl írására.")};
+    case ByteFileFault::kReadOnly:
+      return {QStringLiteral("A fájl írásvédett; a program rendszergazdaként sem írja felül.")};
+    case ByteFileFault::kNotReadable:
+      return {
+          QStringLiteral("A fájlt helyben kellene írni, de nem olvasható, így a régi "
+                         "tartalma nem őrizhető meg, amíg az új el nem készül.")};
+    case ByteFileFault::kNoReader:
+      return {QStringLiteral("Ez egy csővezeték (FIFO), amelyet most senki sem olvas.")};
     case ByteFileFault::kNotWritableNow:
       return {QStringLiteral(
           "Ez nem közönséges fájl, hanem eszköz vagy csővezeték, és most nem írható.")};
     case ByteFileFault::kNoSpace:
-      return {SpaceReason(fault)};
+      return {WriteReason(fault)};
     default:
       return {};
   }
@@ -75,8 +92,8 @@ QStringList CreateReasons(const QString& fileName, ByteFileFault fault) {
 
 QStringList WriteReasons(const ByteFileError& error) {
   QStringList reasons;
-  if (const QString space = SpaceReason(error.fault); !space.isEmpty())
-    reasons << space;
+  if (const QString reason = WriteReason(error.fault); !reason.isEmpty())
+    reasons << reason;
   switch (error.left) {
     case ByteFileLeft::kKept:
       reasons << QStringLiteral("A fájl korábbi tartalma változatlan maradt.");
@@ -86,9 +103,11 @@ QStringList WriteReasons(const ByteFileError& error) {
       break;
     case ByteFileLeft::kPartlyWritten:
       reasons << QStringLiteral(
-          "A fájl korábbi tartalma elveszett, és az új szövegnek csak egy része került bele.");
+          "A fájl korábbi tartalmát nem sikerült visszaállítani: részben a régi, részben az új "
+          "szöveg van benne.");
       break;
     case ByteFileLeft::kUnknown:
+      reasons << QStringLiteral("Az eszköz vagy a csővezeték a szöveg egy részét megkaphatta.");
       break;
   }
   return reasons;

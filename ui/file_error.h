@@ -31,11 +31,13 @@ class FileError : public std::runtime_error {
 
 // `fileName` could not be written, as `error` tells. One that could not be
 // created or opened gets "A fájl nem hozható létre:", the name and why when
-// known (no such folder, a folder, no permission, a device or FIFO that takes
-// nothing now); a failure after that "A fájl írása nem sikerült:", the name,
-// why when known (a full disk or device, the file size limit) and what
-// became of the file (kept its earlier content, not created, or cut short
-// when it was written in place; of a device or FIFO nothing is said).
+// known (no such folder, a folder, no permission, a read-only file, a FIFO
+// that nobody reads, a device that takes nothing now); a failure after that
+// "A fájl írása nem sikerült:", the name, why when known (a full disk or
+// device, the file size limit, a device error, no room for the copy of the
+// old content) and what became of the file: kept its earlier content, not
+// created, left part old and part new when even putting the old content
+// back failed, or for a device or FIFO that it may have taken a part.
 [[nodiscard]] FileError SaveError(const QString& fileName, const ByteFileError& error);
 
 }  // namespace makro

@@ -6,6 +6,7 @@
 // tests
 #include "tests/support/file_size_limit.h"
 #include "tests/support/unprivileged_user.h"
+#include "tests/system/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -28,63 +29,9 @@
 namespace makro {
 namespace {
 
-namespace fs = std::filesystem;
 using testing::FileSizeLimit;
 using testing::TestUser;
 using testing::UnprivilegedUser;
-
-constexpr std::string_view kOld = "the old text\r\n";
-constexpr std::string_view kNew = "the new text, longer than the old one\r\n";
-
-std::string Bytes(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-void Put(const fs::path& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-struct stat StatusOf(const fs::path& path) {
-  struct stat status {};
-  EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
-  return status;
-}
-
-// Whether this process may write `path`, by its effective user (access()
-// would ask for the real one).
-bool MayWrite(const fs::path& path) {
-  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
-}
-
-// A fresh folder that the test user may enter, removed with the object.
-class Folder {
- public:
-  Folder() {
-    std::string name = (fs::temp_directory_path() / "byte_file_test.XXXXXX").string();
-    path_ = ::mkdtemp(name.data());
-    fs::permissions(path_, fs::perms(0755));
-  }
-  ~Folder() {
-    std::error_code ignored;
-    fs::permissions(path_, fs::perms::all, fs::perm_options::add, ignored);
-    for (const auto& entry : fs::recursive_directory_iterator(path_, ignored))
-      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(path_, ignored);
-  }
-  [[nodiscard]] fs::path operator/(std::string_view name) const { return path_ / name; }
-  // The names in the folder, so that a temporary file left behind shows.
-  [[nodiscard]] std::vector<std::string> Names(std::string_view sub = {}) const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path_ / sub))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
- private:
-  fs::path path_;
-};
 
 TEST(ByteFile, WritesAndReadsEveryByteInPieces) {
   const Folder folder;
@@ -267,8 +214,8 @@ TEST(ByteFile, WriteFaults) {
       {"onto a folder", "folder", ByteFileFault::kIsFolder, ByteFileStep::kCreate,
        ByteFileLeft::kKept, S_IFDIR},
       // At once, with no wait for a reader.
-      {"into a FIFO without a reader", "fifo", ByteFileFault::kNotWritableNow,
-       ByteFileStep::kCreate, ByteFileLeft::kKept, S_IFIFO},
+      {"into a FIFO without a reader", "fifo", ByteFileFault::kNoReader, ByteFileStep::kCreate,
+       ByteFileLeft::kKept, S_IFIFO},
       {"onto a full device", "/dev/full", ByteFileFault::kNoSpace, ByteFileStep::kWrite,
        ByteFileLeft::kUnknown, S_IFCHR},
       {"onto /dev/null", "/dev/null", ByteFileFault::kNone, ByteFileStep::kOpen,
@@ -423,17 +370,55 @@ TEST_F(SaveKeepsIdentity, PermissionsAsAnOrdinaryUser) {
   }
 }
 
-TEST_F(SaveKeepsIdentity, AFailedWriteInPlaceSaysTheFileIsCutShort) {
-  Put(folder_ / "a.ki", kOld);
+// A write in place that fails midway, given piece by piece with no size told
+// ahead, so that the first pieces are in the file when the next one fails:
+// the old content is put back.
+TEST_F(SaveKeepsIdentity, AFailedWriteInPlacePutsTheOldContentBack) {
+  const std::string old = std::string(20 << 10, 'o');
+  Put(folder_ / "a.ki", old);
   fs::create_hard_link(folder_ / "a.ki", folder_ / "b.ki");
   ByteFileError error;
   {
-    const FileSizeLimit limit(16 << 10);
-    error = WriteWholeFile(folder_ / "a.ki", std::string(64 << 10, 'w'));
+    const FileSizeLimit limit(48 << 10);
+    FileReplacement file(folder_ / "a.ki");
+    ASSERT_FALSE(file.Open().Failed());
+    const std::string piece(32 << 10, 'w');
+    ASSERT_FALSE(file.Append(piece).Failed());
+    EXPECT_EQ(Bytes(folder_ / "b.ki"), piece);  // in place: the new bytes are in
+    error = file.Append(piece);
   }
   EXPECT_EQ(error.fault, ByteFileFault::kFileSizeLimit);
-  EXPECT_EQ(error.left, ByteFileLeft::kPartlyWritten);
-  EXPECT_EQ(Bytes(folder_ / "b.ki"), std::string(16 << 10, 'w'));
+  EXPECT_EQ(error.step, ByteFileStep::kWrite);
+  EXPECT_EQ(error.left, ByteFileLeft::kKept);
+  EXPECT_EQ(Bytes(folder_ / "b.ki"), old);
+  EXPECT_EQ(StatusOf(folder_ / "a.ki").st_nlink, 2u);
+  EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"a.ki", "b.ki"}));
+}
+
+// An uncommitted write in place changes nothing either, however long or
+// short the new content was.
+TEST_F(SaveKeepsIdentity, AnUncommittedWriteInPlaceChangesNothing) {
+  for (const std::size_t size : {std::size_t{0}, std::size_t{5}, std::size_t{3} << 20}) {
+    SCOPED_TRACE(size);
+    Put(folder_ / "a.ki", kOld);
+    fs::remove(folder_ / "b.ki");
+    fs::create_hard_link(folder_ / "a.ki", folder_ / "b.ki");
+    {
+      FileReplacement file(folder_ / "a.ki");
+      ASSERT_FALSE(file.Open(size).Failed());
+      ASSERT_FALSE(file.Append(std::string(size, 'n')).Failed());
+    }
+    EXPECT_EQ(Bytes(folder_ / "b.ki"), kOld);
+    EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"a.ki", "b.ki"}));
+  }
+}
+
+// A write in place onto a longer file cuts it to the new length.
+TEST_F(SaveKeepsIdentity, AShorterContentInPlaceCutsTheFile) {
+  Put(folder_ / "a.ki", std::string(1 << 20, 'o'));
+  fs::create_hard_link(folder_ / "a.ki", folder_ / "b.ki");
+  ASSERT_FALSE(WriteWholeFile(folder_ / "a.ki", kNew).Failed());
+  EXPECT_EQ(Bytes(folder_ / "b.ki"), kNew);
 }
 
 }  // namespace

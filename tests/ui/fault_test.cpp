@@ -172,8 +172,7 @@ class FaultTest : public QObject {
     QTest::newRow("/dev/null") << "/dev/null" << QString() << int(S_IFCHR);
     QTest::newRow("a FIFO without a reader")
         << "pipe"
-        << "Ez nem közönséges fájl, hanem eszköz vagy csővezeték, és most nem írható."
-        << int(S_IFIFO);
+        << "Ez egy csővezeték (FIFO), amelyet most senki sem olvas." << int(S_IFIFO);
     QTest::newRow("a write that fails midway")
         << "old.ki"
         << "A fájl nagyobb lett volna, mint amekkorát a rendszer megenged.\n"
