@@ -87,6 +87,7 @@ void Install() {
     if (::sigaction(signal, nullptr, &before) != 0)
       continue;
     const bool standard = (before.sa_flags & SA_SIGINFO) == 0 && before.sa_handler == SIG_DFL;
+    // Ours already, or someone else's, or ignored: left as it is.
     if (standard)
       ::sigaction(signal, &action, nullptr);
   }
@@ -95,8 +96,11 @@ void Install() {
 }  // namespace
 
 void WatchEndingSignals() {
-  static std::once_flag once;
-  std::call_once(once, Install);
+  // Looked at on every call, not once: a signal whose handler was put back
+  // to the default since (a child after fork, say) is watched again.
+  static std::mutex installing;
+  const std::lock_guard lock(installing);
+  Install();
 }
 
 HeldSignals::HeldSignals() {

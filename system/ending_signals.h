@@ -15,8 +15,9 @@
 
 namespace makro {
 
-// Installs the handlers, once for the process. Every routine below calls it;
-// it may be called from any thread, as often as wanted.
+// Installs the handlers for the ending signals whose disposition is the
+// default at the time. Every routine below calls it; it may be called from
+// any thread, as often as wanted.
 void WatchEndingSignals();
 
 // While one of these lives anywhere in the process, an ending signal is only
