@@ -12,6 +12,7 @@
 
 // POSIX
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,6 +92,37 @@ ByteFileFault OpenForWritingFault(int systemError) {
       return ByteFileFault::kSystem;
   }
 }
+
+// While it lives, a write of this thread to a pipe or FIFO whose reader went
+// away fails with EPIPE and raises no SIGPIPE, which would end the program
+// (the window, that does not ignore it): the signal is held back on this
+// thread, and one that the write raised is taken off before it is let go.
+class QuietPipe {
+ public:
+  QuietPipe() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipe_, &before_);
+    sigset_t pending;
+    wasPending_ = ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+  }
+  ~QuietPipe() {
+    sigset_t pending;
+    if (!wasPending_ && ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
+      const timespec now{};
+      while (::sigtimedwait(&pipe_, nullptr, &now) < 0 && errno == EINTR) {
+      }
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+  }
+  QuietPipe(const QuietPipe&) = delete;
+  QuietPipe& operator=(const QuietPipe&) = delete;
+
+ private:
+  sigset_t pipe_{};
+  sigset_t before_{};
+  bool wasPending_ = false;
+};
 
 // Writes all of `bytes` to `fd`; the errno of the failure, 0 for none, or -1
 // when the descriptor took no byte and gave no reason.
@@ -413,7 +445,13 @@ ByteFileError FileReplacement::Append(std::string_view piece) {
     failure_ = inPlace_->Append(piece);
     return failure_;
   }
-  const int error = WriteAll(fd_, piece);
+  int error;
+  if (temporary_.empty()) {
+    const QuietPipe quiet;
+    error = WriteAll(fd_, piece);
+  } else {
+    error = WriteAll(fd_, piece);
+  }
   if (error != 0)
     failure_ = WriteFailure(error < 0 ? 0 : error);
   return failure_;

@@ -123,7 +123,8 @@ struct ReadRules {
 //   takes the bytes as they come: a failure or a signal leaves it with what
 //   it took so far (kUnknown), as any pipeline would; a signal is not held,
 //   since the writes may wait on the reader. Opening it never waits: a FIFO
-//   that nobody reads is kNoReader at once.
+//   that nobody reads is kNoReader at once, and one whose reader goes away
+//   is kReaderGone, SIGPIPE ignored or not.
 // - An existing file that the user may not write is kNoPermission, and one
 //   whose permissions let nobody write it (chmod a-w) is kReadOnly, even for
 //   root, whom the system would let write it; either way it stays as it was.

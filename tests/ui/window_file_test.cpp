@@ -20,8 +20,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 // POSIX
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -195,6 +197,30 @@ class WindowFileTest : public QObject {
     QVERIFY2(message.endsWith(reason), qPrintable(message));
     QCOMPARE(ContentOf(readOnly), std::string("the old text"));
     QCOMPARE(Names(dir_->path()), QStringList{QStringLiteral("read-only.ki")});
+  }
+
+  // A FIFO whose reader goes away in the middle: the save fails with a
+  // reason, and the window goes on (no SIGPIPE ends it).
+  void aFifoWhoseReaderGoesAwayIsAnError() {
+    const QString fifo = dir_->filePath(QStringLiteral("fifo"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(reader >= 0);
+    // Reads the first bytes once they come, then closes its end.
+    std::thread readFirstBytes([reader] {
+      char bytes[16];
+      while (::read(reader, bytes, sizeof bytes) <= 0)
+        ::usleep(1000);
+      ::close(reader);
+    });
+    const QString message =
+        FileErrorOf([&] { SaveFileBytes(fifo, std::string(std::size_t{4} << 20, 'n')); });
+    readFirstBytes.join();
+    QVERIFY2(message.startsWith(QStringLiteral("A fájl írása nem sikerült:\n") +
+                                QDir::toNativeSeparators(fifo)),
+             qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("A csővezeték olvasója idő előtt bezárta.")),
+             qPrintable(message));
   }
 
   // The save runs in a child, as in the window's own process, and is sent
