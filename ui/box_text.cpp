@@ -46,6 +46,7 @@ class SeparatorFormats {
       anyContinuation_ = anyContinuation_ || kinds_.back() == kContinues;
     }
   }
+  [[nodiscard]] bool AnyContinuation() const { return anyContinuation_; }
   // For a block that is not the document's first: whether the separator
   // before it stands for no byte.
   [[nodiscard]] bool Continues(const QTextBlock& block) const {
@@ -210,6 +211,10 @@ std::optional<Mend> FindMend(const QTextDocument& document, int position) {
 bool ContinuesLine(const QTextBlock& block) {
   return block.isValid() && block.previous().isValid() &&
          block.charFormat().boolProperty(kContinuationProperty);
+}
+
+bool MayContinueLines(const QTextDocument& document) {
+  return SeparatorFormats(document).AnyContinuation();
 }
 
 std::size_t DocumentByteCount(const QTextDocument& document) {

@@ -38,6 +38,10 @@ inline constexpr int kPieceLength = 1024;
 // stands between the two. Never true for the first block.
 [[nodiscard]] bool ContinuesLine(const QTextBlock& block);
 
+// False when no block of `document` continues a line, nor ever did: a
+// cheap test that may say true after the last continued line is gone.
+[[nodiscard]] bool MayContinueLines(const QTextDocument& document);
+
 // The bytes `document` holds: its blocks joined by CR LF, or by nothing
 // where a block continues a line, each line separator as the lone CR or LF
 // it stands for, every other character as its code page 1250 byte. A

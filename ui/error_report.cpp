@@ -43,9 +43,10 @@ bool AskToGoOn(const QString& message) {
   box.setInformativeText(QStringLiteral("Folytatja a program futását, vagy befejezi a programot?"));
   // The letters are none of the window's own (F, G, S, B, V): a user who
   // presses one of those here, to try the failed step again, must not end
-  // the program and lose the output.
+  // the program and lose the output. Neither stands under a letter whose
+  // descender would hide the underline.
   QPushButton* goOn = box.addButton(QStringLiteral("F&olytatás"), QMessageBox::AcceptRole);
-  QPushButton* end = box.addButton(QStringLiteral("Befe&jezés"), QMessageBox::RejectRole);
+  QPushButton* end = box.addButton(QStringLiteral("B&efejezés"), QMessageBox::RejectRole);
   // Enter goes on even when the end button has the focus: ending loses the
   // output, going on loses nothing.
   end->setAutoDefault(false);

@@ -11,7 +11,7 @@ namespace makro {
 // the error symbol, its Hungarian message (a FileError's own, which names the
 // file; a note on exhausted memory or on a text grown to the engine's 4 GiB; or
 // the error's text) and the question whether to go on (Alt+O, or Enter
-// wherever the focus is) or to end the program (Alt+J). Returns when the user
+// wherever the focus is) or to end the program (Alt+E). Returns when the user
 // goes on. Ending, Esc and the close box end the program at once with exit
 // code 0, and so does an error reported while a report is showing, without a
 // second one.

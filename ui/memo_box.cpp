@@ -24,6 +24,8 @@
 
 // std
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <memory>
 
 namespace makro {
@@ -72,11 +74,32 @@ void DrawContinuationMark(QPainter& painter, const QRectF& cell) {
   painter.drawPath(path);
 }
 
+// The strip beside a box's text where the marks of rows that run past its
+// right edge go.
+class MarkColumn : public QWidget {
+ public:
+  using Paint = std::function<void(QPainter&)>;
+  MarkColumn(QWidget* parent, Paint paint) : QWidget(parent), paint_(std::move(paint)) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    paint_(painter);
+  }
+
+ private:
+  Paint paint_;
+};
+
 }  // namespace
 
-MemoBox::MemoBox(QWidget* parent) : QPlainTextEdit(parent) {
+MemoBox::MemoBox(QWidget* parent)
+    : QPlainTextEdit(parent),
+      markColumn_(new MarkColumn(this, [this](QPainter& painter) { PaintMarkColumn(painter); })) {
   SetTabStops();
   InstallMemoBoxAccessibility();
+  markColumn_->hide();
+  connect(this, &QPlainTextEdit::textChanged, this, &MemoBox::UpdateMarkColumn);
 }
 
 std::string MemoBox::Text() const {
@@ -335,14 +358,41 @@ void MemoBox::paintEvent(QPaintEvent* event) {
   PaintContinuationMarks();
 }
 
+qreal MemoBox::MarkWidth() const {
+  return QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' '));
+}
+
+void MemoBox::UpdateMarkColumn() {
+  const bool wanted = MayContinueLines(*document());
+  const int width = wanted ? static_cast<int>(std::ceil(MarkWidth())) + 1 : 0;
+  if (viewportMargins().right() != width)
+    setViewportMargins(0, 0, width, 0);
+  PlaceMarkColumn();
+  markColumn_->setVisible(wanted);
+}
+
+void MemoBox::PlaceMarkColumn() {
+  const QRect beside(viewport()->geometry().topRight() + QPoint(1, 0),
+                     QSize(viewportMargins().right(), viewport()->height()));
+  if (markColumn_->geometry() != beside)
+    markColumn_->setGeometry(beside);
+}
+
+void MemoBox::resizeEvent(QResizeEvent* event) {
+  QPlainTextEdit::resizeEvent(event);
+  PlaceMarkColumn();
+}
+
 void MemoBox::PaintContinuationMarks() {
-  // At the end of each continued row, or at the box's edge when that end is
-  // scrolled out of sight, so that every such row shows its mark.
+  // At the end of each continued row; a row whose end is out of sight, or
+  // too near the edge for the mark, has it in the column beside the text.
+  // The scroll bars come and go with the text, and the text area with them.
+  PlaceMarkColumn();
+  markColumn_->update();
   QPainter painter(viewport());
   painter.setRenderHint(QPainter::Antialiasing);
   const QPointF offset = contentOffset();
-  const qreal markWidth = QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' '));
-  const qreal rightmost = viewport()->width() - markWidth;
+  const qreal markWidth = MarkWidth();
   for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
     const QRectF shape = blockBoundingGeometry(block).translated(offset);
     if (shape.top() > viewport()->height())
@@ -352,10 +402,30 @@ void MemoBox::PaintContinuationMarks() {
       continue;
     const QTextLine last = layout->lineAt(layout->lineCount() - 1);
     const QRectF line = last.naturalTextRect().translated(shape.topLeft() + layout->position());
-    const QRectF cell(std::clamp(line.right() + 1, 0.0, rightmost), line.top(), markWidth,
-                      line.height());
+    if (line.right() + 1 + markWidth > viewport()->width())
+      continue;  // in the column beside
+    const QRectF cell(std::max(line.right() + 1, 0.0), line.top(), markWidth, line.height());
     painter.fillRect(cell, palette().base());
     DrawContinuationMark(painter, cell);
+  }
+}
+
+void MemoBox::PaintMarkColumn(QPainter& painter) {
+  painter.fillRect(markColumn_->rect(), palette().base());
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QPointF offset = contentOffset();
+  const qreal markWidth = MarkWidth();
+  for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+    const QRectF shape = blockBoundingGeometry(block).translated(offset);
+    if (shape.top() > viewport()->height())
+      break;
+    const QTextLayout* layout = block.layout();
+    if (!ContinuesLine(block.next()) || layout == nullptr || layout->lineCount() == 0)
+      continue;
+    const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+    const QRectF line = last.naturalTextRect().translated(shape.topLeft() + layout->position());
+    if (line.right() + 1 + markWidth > viewport()->width())
+      DrawContinuationMark(painter, QRectF(0, line.top(), markWidth, line.height()));
   }
 }
 

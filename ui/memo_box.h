@@ -62,6 +62,7 @@ class MemoBox : public QPlainTextEdit {
   void insertFromMimeData(const QMimeData* source) override;
   QMimeData* createMimeDataFromSelection() const override;
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -86,6 +87,16 @@ class MemoBox : public QPlainTextEdit {
   void InsertLineBreak();
   void SetTabStops();
   void PaintContinuationMarks();
+  // The marks of the rows whose end lies at or past the right edge, in the
+  // column beside the text, where they cover no character.
+  void PaintMarkColumn(QPainter& painter);
+  // Keeps the mark column beside the text while the box may hold continued
+  // lines, and takes it away otherwise.
+  void UpdateMarkColumn();
+  void PlaceMarkColumn();
+  [[nodiscard]] qreal MarkWidth() const;
+
+  QWidget* markColumn_;
 };
 
 }  // namespace makro

@@ -26,7 +26,7 @@ class ErrorReportTest : public QObject {
     row("Esc", "escape", "", false);
     row("close box", "close", "", false);
     row("an error while the report shows", "nested", "", false);
-    row("Alt+J ends", "keys", "Alt+J", false, {"Alt+J: closed"});
+    row("Alt+E ends", "keys", "Alt+E", false, {"Alt+E: closed"});
     row("Enter goes on", "keys", "Return", true, {"Return: closed"});
     row("Enter goes on from the end button", "keys", "Tab Return", true,
         {"Tab: showing", "Return: closed"});

@@ -456,7 +456,7 @@ class FileTest : public QObject {
     QVERIFY2(report.text.contains(QDir::toNativeSeparators(Path("missing.be"))),
              qPrintable(report.text));
     QVERIFY2(report.text.contains(QStringLiteral("Nincs ilyen fájl.")), qPrintable(report.text));
-    QCOMPARE(report.buttons, (QStringList{"F&olytatás", "Befe&jezés"}));
+    QCOMPARE(report.buttons, (QStringList{"F&olytatás", "B&efejezés"}));
     QVERIFY(!report.informativeText.isEmpty());
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
 

@@ -246,6 +246,39 @@ class LongLineTest : public QObject {
     QVERIFY2(inked > shown.width() * shown.height() / 20, qPrintable(QString::number(inked)));
   }
 
+  // A row whose end is out of sight has its mark beside the text, not over
+  // the character at the edge; a row that ends in sight has it after its
+  // end.
+  void marksAtTheEdgeCoverNoCharacter() {
+    const auto bluish = [](const QImage& image) {
+      int count = 0;
+      for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+          const QColor c = image.pixelColor(x, y);
+          count += c.blue() > c.red() + 40 ? 1 : 0;
+        }
+      }
+      return count;
+    };
+    box_->setLineWrapMode(QPlainTextEdit::NoWrap);  // as in the window
+    box_->LoadText(std::string(2 * kPiece + 3, 'W'));
+    QTest::keyClick(box_.get(), Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(bluish(box_->viewport()->grab().toImage()), 0);
+    QVERIFY(bluish(box_->grab().toImage()) > 0);
+    // A first row shorter than the second: with the second's end at the
+    // edge, the first's end is in sight, and so is its mark, after it.
+    for (int i = 0; i < 50; ++i)
+      QTest::keyClick(box_.get(), Qt::Key_Delete);
+    QTextCursor secondEnd(box_->document()->findBlockByNumber(1));
+    secondEnd.movePosition(QTextCursor::EndOfBlock);
+    box_->setTextCursor(secondEnd);
+    box_->ensureCursorVisible();
+    QVERIFY(bluish(box_->viewport()->grab().toImage()) > 0);
+    // No continued line: the text has the box's whole width.
+    box_->LoadText("short\r\n");
+    QCOMPARE(box_->viewport()->width(), box_->contentsRect().width());
+  }
+
   // The output box is read-only, yet the keyboard selects in it.
   void theOutputBoxSelectsByKeyboard() {
     const std::unique_ptr<TfmMakroFeld> window = OpenWindow();
