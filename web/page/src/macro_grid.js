@@ -20,8 +20,9 @@ export class MacroGrid {
     this.element = element;
     this.widths = INITIAL_WIDTHS.slice();
     this.rows = rows;
-    this.current = { row: 1, column: 1 };
-    this.anchor = { row: 1, column: 1 };
+    // No cell is current until the grid first takes the focus.
+    this.current = null;
+    this.anchor = null;
     this.drawn = new Map();
 
     element.classList.add("grid");
@@ -38,6 +39,9 @@ export class MacroGrid {
     element.append(this.sizer);
 
     element.addEventListener("scroll", () => this.draw());
+    element.addEventListener("focus", () => {
+      if (!this.current && this.rowCount() > 1) this.select(1, 1);
+    });
     element.addEventListener("keydown", (event) => this.onKey(event));
     element.addEventListener("mousedown", (event) => this.onMouseDown(event));
     element.addEventListener("mousemove", (event) => this.onHover(event));
@@ -49,8 +53,9 @@ export class MacroGrid {
   show(rows) {
     this.rows = rows;
     const last = this.rowCount() - 1;
-    if (this.current.row > last) this.current = { row: Math.max(1, last), column: this.current.column };
-    if (this.anchor.row > last) this.anchor = { ...this.current };
+    if (this.current && this.current.row > last)
+      this.current = last >= 1 ? { row: last, column: this.current.column } : null;
+    if (this.anchor && (!this.current || this.anchor.row > last)) this.anchor = this.current && { ...this.current };
     this.layout();
   }
 
@@ -112,6 +117,7 @@ export class MacroGrid {
   }
 
   markSelection(element, row) {
+    if (!this.current) return;
     const [top, bottom] = ordered(this.anchor.row, this.current.row);
     const [left, right] = ordered(this.anchor.column, this.current.column);
     const cells = element.children;
@@ -150,7 +156,7 @@ export class MacroGrid {
   }
 
   onKey(event) {
-    if (event.altKey || event.ctrlKey || event.metaKey) return;
+    if (event.altKey || event.ctrlKey || event.metaKey || !this.current) return;
     const { row, column } = this.current;
     const page = Math.max(1, Math.floor(this.element.clientHeight / ROW_HEIGHT) - 1);
     const columns = this.widths.length - 1;

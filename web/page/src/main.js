@@ -33,7 +33,7 @@ class MakroFeld {
     this.busy = root.querySelector("#busy");
     this.buttons = {};
     for (const element of root.querySelectorAll("button[data-caption]")) {
-      element.innerHTML = captionMarkup(element.dataset.caption) + (element.innerHTML || "");
+      element.insertAdjacentHTML("beforeend", `<span class="caption">${captionMarkup(element.dataset.caption)}</span>`);
       this.buttons[element.id] = element;
     }
     this.btFeldolg2 = this.buttons.btFeldolg2;

@@ -62,6 +62,8 @@ export async function startBrowser() {
     executablePath: CHROMIUM,
     headless: true,
     userDataDir: profile,
+    // Scroll bars are part of the window's look, and of the page's.
+    ignoreDefaultArgs: ["--hide-scrollbars"],
     args,
     defaultViewport: { width: 800, height: 640 },
   });
