@@ -184,7 +184,10 @@ std::vector<SweptBlock> SweepOnThreads(const std::vector<std::string_view>& bloc
     }
   };
   {
-    std::vector<std::jthread> running;
+    // Room for every thread first, so that only starting one can fail and
+    // every thread started is joined (sweepRun throws nothing).
+    std::vector<std::thread> running;
+    running.reserve(threads - 1);
     try {
       for (unsigned t = 1; t < threads; ++t)
         running.emplace_back(sweepRun, t);
@@ -192,6 +195,8 @@ std::vector<SweptBlock> SweepOnThreads(const std::vector<std::string_view>& bloc
       // No more threads to be had: the runs not started go pass by pass.
     }
     sweepRun(0);
+    for (std::thread& thread : running)
+      thread.join();
   }
   for (SweptStore& store : stores)
     store.MoveTo(storage);
