@@ -68,6 +68,13 @@ ExpandedText WorkingSession::TakeOutput() {
   return std::exchange(output_, ExpandedText());
 }
 
+void WorkingSession::Restore(MacroTable table, std::string output, bool canExpand, bool canSave) {
+  table_ = std::move(table);
+  output_ = ExpandedText(std::move(output));
+  canExpand_ = canExpand;
+  canSave_ = canSave;
+}
+
 std::string_view WorkingSession::OutputText() {
   if (output_.Pieces().size() > 1)
     output_ = ExpandedText(output_.TakeJoined());

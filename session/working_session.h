@@ -79,6 +79,12 @@ class WorkingSession {
   // expansion are joined for it first.
   [[nodiscard]] std::string_view OutputText();
 
+  // Puts the session back into a state it was in: `table` and `output` as
+  // Table() and OutputText() held them then, with the two states. For a
+  // front end that has to start its session anew, as the page does when it
+  // stops an expansion by ending the worker that ran it.
+  void Restore(MacroTable table, std::string output, bool canExpand, bool canSave);
+
   [[nodiscard]] bool CanExpand() const { return canExpand_; }
   [[nodiscard]] bool CanSave() const { return canSave_; }
 

@@ -196,5 +196,47 @@ TEST(WorkingSession, TheLastQuestionKeepsTheResult) {
   EXPECT_TRUE(session.CanSave());
 }
 
+// A session given back the table, output and states of another goes on as
+// that one does: the same output, the same states, the same next expansion.
+TEST(WorkingSession, RestoredSessionGoesOnAsTheOneItWasTakenFrom) {
+  const std::string twoMacros =
+      "!!DEF!! A #x\r\n<#x !!B!! y>\r\n!!ENDDEF!!\r\n"
+      "!!DEF!! B #q\r\n[#q]\r\n!!ENDDEF!!\r\n"
+      "a !!A!! p !!B!! q\r\n";
+  const std::vector<std::function<void(WorkingSession&)>> walks = {
+      [&](WorkingSession& s) { s.Collect(twoMacros); },
+      [&](WorkingSession& s) {
+        s.Collect(twoMacros);
+        (void)s.Expand({});
+      },
+      // Rows left over above a macro count of 0.
+      [&](WorkingSession& s) {
+        s.Collect(twoMacros);
+        s.InputLoaded();
+      },
+  };
+  for (std::size_t i = 0; i < walks.size(); ++i) {
+    SCOPED_TRACE(i);
+    WorkingSession original;
+    walks[i](original);
+    WorkingSession restored;
+    restored.Restore(original.Table(), std::string(original.OutputText()), original.CanExpand(),
+                     original.CanSave());
+    EXPECT_EQ(restored.CanExpand(), original.CanExpand());
+    EXPECT_EQ(restored.CanSave(), original.CanSave());
+    EXPECT_EQ(restored.OutputText(), original.OutputText());
+    ASSERT_EQ(restored.Table().RowCount(), original.Table().RowCount());
+    EXPECT_EQ(restored.Table().MacroCount(), original.Table().MacroCount());
+    for (std::int32_t row = 0; row < original.Table().RowCount(); ++row) {
+      for (int column = 0; column < kMacroColumnCount; ++column)
+        EXPECT_EQ(restored.Table().Cell(column, row), original.Table().Cell(column, row));
+    }
+    if (original.CanExpand()) {
+      EXPECT_EQ(restored.Expand({}), original.Expand({}));
+      EXPECT_EQ(restored.OutputText(), original.OutputText());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace makro
