@@ -1,7 +1,7 @@
 // Builds the page as one file: the markup of src/page.html with the styles
-// of src/page.css and the script bundled from src/main.js (CodeMirror and
-// the engine's client included, the engine's worker script inside it as
-// text) written into it.
+// of src/page.css, the engine's worker script as text, and the script
+// bundled from src/main.js (CodeMirror and the engine's client included)
+// written into it.
 //
 //   node build.mjs --worker WORKER.js --client CLIENT.js --out PATH/makrofeld.html
 //
@@ -23,19 +23,10 @@ if (!values.worker || !values.client || !values.out) {
 }
 const outPath = resolve(values.out);
 
-// "makrofeld-engine/worker-source" is the worker's script as a string,
-// "makrofeld-engine/client" the engine's module for the page.
+// "makrofeld-engine/client" is the engine's module for the page.
 const engineModules = {
   name: "makrofeld-engine",
   setup(b) {
-    b.onResolve({ filter: /^makrofeld-engine\/worker-source$/ }, () => ({
-      path: resolve(values.worker),
-      namespace: "worker-text",
-    }));
-    b.onLoad({ filter: /.*/, namespace: "worker-text" }, async (args) => ({
-      contents: await readFile(args.path, "utf8"),
-      loader: "text",
-    }));
     b.onResolve({ filter: /^makrofeld-engine\/client$/ }, () => ({ path: resolve(values.client) }));
   },
 };
@@ -55,9 +46,21 @@ const bundle = await build({
 // upset it; in the bundle both can only stand in strings, where "<\/" and
 // "<\!--" read the same.
 const script = bundle.outputFiles[0].text.replace(/<\/(script)/gi, "<\\/$1").replace(/<!--/g, "<\\!--");
+// The worker's script goes into an element of its own as plain text, where
+// nothing can be escaped: it must hold no "</script" and no "<!--", which
+// would end the element early, and no CR or NUL, which the page's reading
+// would change.
+const worker = await readFile(resolve(values.worker), "utf8");
+if (/<\/script|<!--|[\r\0]/i.test(worker)) {
+  console.error(`${values.worker}: holds "</script", "<!--", CR or NUL, which its element would not keep`);
+  process.exit(1);
+}
 const style = await readFile(join(here, "src", "page.css"), "utf8");
 const markup = await readFile(join(here, "src", "page.html"), "utf8");
-const page = markup.replace("/*PAGE-STYLE*/", () => style).replace("/*PAGE-SCRIPT*/", () => script);
+const page = markup
+  .replace("/*PAGE-STYLE*/", () => style)
+  .replace("/*ENGINE-WORKER*/", () => worker)
+  .replace("/*PAGE-SCRIPT*/", () => script);
 
 const limit = 1.5 * 1024 * 1024;
 const size = Buffer.byteLength(page, "utf8");

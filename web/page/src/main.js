@@ -11,7 +11,6 @@ import { TextBox } from "./text_box.js";
 import { MacroGrid } from "./macro_grid.js";
 import { showMessage, showErrorMessage, reportError, ProgressDialog, acceleratorOf, captionMarkup } from "./dialogs.js";
 import { OpenDialog, SaveDialog, FileFault, readChosen } from "./files.js";
-import workerSource from "makrofeld-engine/worker-source";
 
 const SAMPLE = "!!DEF!! M1 #P\r\n| aaaa #P\r\n!!ENDDEF!!\r\n.... !!M1!! par !!M1!! p2 \r\n....\r\n";
 
@@ -29,7 +28,11 @@ class MakroFeld {
   constructor(root) {
     this.root = root;
     this.running = false;
-    this.engine = new MakroEngineClient(workerSource);
+    // The worker's script lies in the page as text, which the browser reads
+    // without parsing it as script of its own.
+    const workerElement = document.getElementById("engineWorker");
+    this.engine = new MakroEngineClient(workerElement.textContent);
+    workerElement.remove();
     this.busy = root.querySelector("#busy");
     this.buttons = {};
     for (const element of root.querySelectorAll("button[data-caption]")) {
@@ -48,7 +51,7 @@ class MakroFeld {
     });
     this.mmKi = new TextBox(root.querySelector("#mmKiBox"), { id: "mmKi", tabIndex: 2, readOnly: true });
     this.sgMakrok = new MacroGrid(root.querySelector("#sgMakrok"), { tabIndex: 9, rows: [] });
-    this.odBe = new OpenDialog(root.querySelector("#odBe"));
+    this.odBe = new OpenDialog(document.querySelector("#odBe"));
     this.sdKi = new SaveDialog();
     this.mmBe.focus();
 
@@ -82,6 +85,9 @@ class MakroFeld {
     if (this.running) return;
     this.running = true;
     const focused = document.activeElement;
+    // Nothing in the window takes a key or a click until the handler ends;
+    // its dialogs lie outside the window.
+    this.root.inert = true;
     this.busy.hidden = false;
     try {
       await this.ready;
@@ -90,6 +96,7 @@ class MakroFeld {
       await this.report(errorMessage(error));
     } finally {
       this.busy.hidden = true;
+      this.root.inert = false;
       this.running = false;
       if (this.root.isConnected && focused && focused.isConnected && !focused.disabled) focused.focus();
     }
