@@ -37,6 +37,10 @@ class MakroFeld {
     this.buttons = {};
     for (const element of root.querySelectorAll("button[data-caption]")) {
       element.insertAdjacentHTML("beforeend", `<span class="caption">${captionMarkup(element.dataset.caption)}</span>`);
+      // The browser's own access keys, with its own modifier, where it keeps
+      // Alt with a letter for itself.
+      const key = acceleratorOf(element.dataset.caption);
+      if (key) element.accessKey = key;
       this.buttons[element.id] = element;
     }
     this.btFeldolg2 = this.buttons.btFeldolg2;
