@@ -421,3 +421,44 @@ test("Alt with a letter presses its button, but not a disabled one", async () =>
   await page.waitForSelector("#ended:not([hidden])");
   await page.close();
 });
+
+test("memory running out in the engine gives the window's message, and the page goes on", async () => {
+  const { page } = await open();
+  // The engine answers the next collection as one that ran out of memory
+  // after its first macro row, as a collection of a huge text can.
+  await page.evaluate(() => {
+    const engine = window.makrofeld.engine;
+    const collect = engine.collect.bind(engine);
+    engine.collect = async (text) => {
+      engine.collect = collect;
+      const reply = await collect(text);
+      return { ...reply, outcome: "outOfMemory", outputText: undefined };
+    };
+  });
+  await page.click("#btFeldolg1");
+  const report = await h.waitForDialog(page, "report");
+  assert.equal(report.text, "Nincs elég memória a művelethez.");
+  assert.deepEqual(report.buttons, ["Folytatás", "Befejezés"]);
+  await h.answerDialog(page, "Folytatás");
+  assert.deepEqual(await h.boxBytes(page, "mmKi"), Buffer.alloc(0), "the output box is not filled");
+  await h.click(page, "btFeldolg1");
+  await h.click(page, "btFeldolg2");
+  assert.deepEqual(await h.boxBytes(page, "mmKi"), Buffer.from(".... | aaaa par | aaaa p2 \r\n....\r\n", "latin1"));
+  await page.close();
+});
+
+test("a file over the bound is not read, and the error report says so", async () => {
+  const { page } = await open();
+  await page.evaluate(() => {
+    window.readCalled = false;
+    const file = { size: 256 * 1024 * 1024 + 1, arrayBuffer: async () => ((window.readCalled = true), new ArrayBuffer(0)) };
+    window.showOpenFilePicker = async () => [{ name: "nagy.be", getFile: async () => file }];
+  });
+  await page.click("#btBe");
+  const report = await h.waitForDialog(page, "report");
+  assert.equal(report.text, "A fájl túl nagy: nagy.be (legfeljebb 256 MiB tölthető be).");
+  await h.answerDialog(page, "Folytatás");
+  assert.equal(await page.evaluate(() => window.readCalled), false);
+  assert.deepEqual(await h.boxBytes(page, "mmBe"), h.SAMPLE);
+  await page.close();
+});
