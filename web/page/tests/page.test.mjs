@@ -347,6 +347,24 @@ test("the save picker proposes the loaded name with the .ki type, and the file g
   assert.equal(calls[1][1].startIn, "be.be");
   assert.deepEqual(calls[1][1].types[0].accept, { "text/plain": [".ki"] });
   assert.deepEqual(Buffer.from(await page.evaluate(() => window.written)), Buffer.from("a\r\nb\r\n"));
+  // A cancelled save picker: the window's message, and the next save
+  // proposes no name.
+  await page.evaluate(() => {
+    const save = window.showSaveFilePicker;
+    window.showSaveFilePicker = async (options) => {
+      window.showSaveFilePicker = save;
+      window.pickerCalls.push(["cancelled", { suggestedName: options.suggestedName }]);
+      throw new DOMException("The user aborted a request.", "AbortError");
+    };
+  });
+  await page.click("#btKi");
+  const box = await h.waitForDialog(page, "message");
+  assert.equal(box.text, "A fájlmegnyitás sikertelen.");
+  await h.answerDialog(page, "OK");
+  assert.deepEqual(await h.laterButtons(page), { expand: true, save: true });
+  await h.click(page, "btKi");
+  const later = await page.evaluate(() => window.pickerCalls.slice(2).map(([kind, options]) => [kind, options.suggestedName ?? null]));
+  assert.deepEqual(later, [["cancelled", "be.be"], ["save", null]]);
   await page.close();
 });
 
