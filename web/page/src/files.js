@@ -72,6 +72,13 @@ export class OpenDialog {
       const onCancel = () => done(null);
       input.addEventListener("change", onChange);
       input.addEventListener("cancel", onCancel);
+      if (!("oncancel" in input)) {
+        // A browser that does not tell a cancelled chooser: the page gets the
+        // focus back without a change, which a chosen file follows at once.
+        window.addEventListener("focus", () => setTimeout(() => {
+          if (!input.files || input.files.length === 0) onCancel();
+        }, 1000), { once: true });
+      }
       input.click();
     });
   }
