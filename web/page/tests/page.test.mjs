@@ -480,3 +480,20 @@ test("a file over the bound is not read, and the error report says so", async ()
   assert.deepEqual(await h.boxBytes(page, "mmBe"), h.SAMPLE);
   await page.close();
 });
+
+test("rows of an earlier collection stay in the grid but are no longer in effect", async () => {
+  const { page } = await open();
+  await h.click(page, "btFeldolg1");
+  await h.pasteInput(page, "!!M1!! x\r\n");
+  await h.click(page, "btFeldolg1");
+  const rows = await h.gridRows(page);
+  assert.equal(rows.length, 2);
+  assert.deepEqual(rows[1], ["1", "M1", "1", "#P ", "| aaaa #P"]);
+  await h.click(page, "btFeldolg2");
+  assert.deepEqual(await h.boxBytes(page, "mmKi"), Buffer.from("!!M1!! x\r\n"));
+  // The grid takes no edit: typing in it changes no cell.
+  await page.focus("#sgMakrok");
+  await page.keyboard.type("zz");
+  assert.deepEqual((await h.gridRows(page))[1], ["1", "M1", "1", "#P ", "| aaaa #P"]);
+  await page.close();
+});
