@@ -227,12 +227,11 @@ class MakroFeld {
   // "&Vége", or ending from the error report: the program ends, and the page
   // says so and offers to start it again.
   end() {
-    this.engine.close?.();
+    this.engine.close();
     const ended = document.querySelector("#ended");
     this.root.remove();
     for (const dialog of document.querySelectorAll("dialog")) dialog.remove();
     ended.hidden = false;
-    document.title = "Makrófeldolgozás";
     ended.querySelector("button").focus();
   }
 }

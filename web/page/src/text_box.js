@@ -71,8 +71,7 @@ export class TextBox {
       }),
     ];
     if (readOnly) {
-      extensions.push(EditorState.readOnly.of(true));
-      extensions.push(keymap.of(defaultKeymap.filter((b) => !b.key || !/Enter|Backspace|Delete/.test(b.key))));
+      extensions.push(EditorState.readOnly.of(true), keymap.of(defaultKeymap));
     } else {
       extensions.push(history(), this.editing.of(EditorState.readOnly.of(true)), keymap.of([...historyKeymap, ...defaultKeymap]));
     }
