@@ -5,13 +5,14 @@
 //
 // The user can select a cell or a range of cells with the mouse (Shift
 // extends), move between cells with the arrows, Tab and Shift+Tab, Home,
-// End, Page Up and Page Down, and widen or narrow a column by dragging the
-// right edge of its heading.
+// End, Page Up and Page Down, widen or narrow a column by dragging the right
+// edge of its heading, and make a row taller or lower by dragging the lower
+// edge of its number.
 
 const ROW_HEIGHT = 20;
 const INITIAL_WIDTHS = [21, 102, 34, 215, 329];
 const RESIZE_GRIP = 4; // pixels left of a heading's right edge that drag it
-const MIN_WIDTH = 5;
+const MIN_SIZE = 5; // the least width of a column and height of a row
 
 export class MacroGrid {
   // A grid in `element`, reached by Tab at `tabIndex`, showing `rows` (row 0
@@ -19,6 +20,9 @@ export class MacroGrid {
   constructor(element, { tabIndex, rows }) {
     this.element = element;
     this.widths = INITIAL_WIDTHS.slice();
+    // The rows the user has given a height of their own; every other row is
+    // ROW_HEIGHT high.
+    this.heights = new Map();
     this.rows = rows;
     // No cell is current until the grid first takes the focus.
     this.current = null;
@@ -48,10 +52,11 @@ export class MacroGrid {
     this.show(rows);
   }
 
-  // Shows `rows` (row 0 the headings); the selection stays where it was when
-  // the rows still reach it.
+  // Shows `rows` (row 0 the headings), every row ROW_HEIGHT high again; the
+  // selection stays where it was when the rows still reach it.
   show(rows) {
     this.rows = rows;
+    this.heights.clear();
     const last = this.rowCount() - 1;
     if (this.current && this.current.row > last)
       this.current = last >= 1 ? { row: last, column: this.current.column } : null;
@@ -69,10 +74,34 @@ export class MacroGrid {
     return cells ? cells[column] ?? "" : "";
   }
 
+  rowHeight(row) {
+    return this.heights.get(row) ?? ROW_HEIGHT;
+  }
+
+  // Where `row` begins, from the top of the heading row.
+  rowTop(row) {
+    let top = row * ROW_HEIGHT;
+    for (const [other, height] of this.heights) if (other < row) top += height - ROW_HEIGHT;
+    return top;
+  }
+
+  // The row at `y` pixels from the top of the heading row (rowCount() below
+  // the last).
+  rowAt(y) {
+    let low = 0;
+    let high = this.rowCount();
+    while (low < high) {
+      const middle = (low + high) >> 1;
+      if (this.rowTop(middle + 1) <= y) low = middle + 1;
+      else high = middle;
+    }
+    return low;
+  }
+
   layout() {
     const total = this.widths.reduce((a, b) => a + b, 0);
     this.sizer.style.width = `${total}px`;
-    this.sizer.style.height = `${this.rowCount() * ROW_HEIGHT}px`;
+    this.sizer.style.height = `${this.rowTop(this.rowCount())}px`;
     this.fillRow(this.heading, 0);
     for (const element of this.drawn.values()) element.remove();
     this.drawn.clear();
@@ -83,8 +112,8 @@ export class MacroGrid {
   draw() {
     const top = this.element.scrollTop;
     const height = this.element.clientHeight || 120;
-    const first = Math.max(1, Math.floor(top / ROW_HEIGHT));
-    const last = Math.min(this.rowCount() - 1, Math.ceil((top + height) / ROW_HEIGHT));
+    const first = Math.max(1, this.rowAt(top));
+    const last = Math.min(this.rowCount() - 1, this.rowAt(top + height));
     for (const [row, element] of this.drawn) {
       if (row < first || row > last) {
         element.remove();
@@ -96,7 +125,8 @@ export class MacroGrid {
       if (!element) {
         element = document.createElement("div");
         element.className = "grid-row";
-        element.style.top = `${row * ROW_HEIGHT}px`;
+        element.style.top = `${this.rowTop(row)}px`;
+        element.style.height = `${this.rowHeight(row)}px`;
         this.fillRow(element, row);
         this.body.append(element);
         this.drawn.set(row, element);
@@ -141,11 +171,12 @@ export class MacroGrid {
 
   scrollToCurrent() {
     const element = this.element;
-    const top = this.current.row * ROW_HEIGHT;
+    const top = this.rowTop(this.current.row);
+    const bottom = top + this.rowHeight(this.current.row);
     const visibleTop = element.scrollTop + ROW_HEIGHT; // below the headings
     if (top < visibleTop) element.scrollTop = top - ROW_HEIGHT;
-    else if (top + ROW_HEIGHT > element.scrollTop + element.clientHeight)
-      element.scrollTop = top + ROW_HEIGHT - element.clientHeight;
+    else if (bottom > element.scrollTop + element.clientHeight)
+      element.scrollTop = bottom - element.clientHeight;
     let left = 0;
     for (let column = 0; column < this.current.column; ++column) left += this.widths[column];
     const right = left + this.widths[this.current.column];
@@ -184,12 +215,20 @@ export class MacroGrid {
     event.preventDefault();
   }
 
+  // Where the mouse is within the grid's content: in sight (`inSightX`,
+  // `inSightY`, from the border's inner edge) and in the sizer (`x`, `y`).
+  pointOf(event) {
+    const element = this.element;
+    const box = element.getBoundingClientRect();
+    const inSightX = event.clientX - box.left - element.clientLeft;
+    const inSightY = event.clientY - box.top - element.clientTop;
+    return { inSightX, inSightY, x: inSightX + element.scrollLeft, y: inSightY + element.scrollTop };
+  }
+
   // The column whose heading's right edge is under the mouse, or -1.
   gripAt(event) {
-    const box = this.element.getBoundingClientRect();
-    const y = event.clientY - box.top;
-    if (y < 0 || y >= ROW_HEIGHT) return -1;
-    const x = event.clientX - box.left + this.element.scrollLeft;
+    const { inSightY, x } = this.pointOf(event);
+    if (inSightY < 0 || inSightY >= ROW_HEIGHT) return -1;
     let edge = 0;
     for (let column = 0; column < this.widths.length; ++column) {
       edge += this.widths[column];
@@ -198,19 +237,26 @@ export class MacroGrid {
     return -1;
   }
 
+  // The row whose number's lower edge is under the mouse, or -1.
+  rowGripAt(event) {
+    const { inSightX, y } = this.pointOf(event);
+    if (inSightX < 0 || inSightX >= this.widths[0]) return -1;
+    const row = this.rowAt(y);
+    if (row < 1 || row >= this.rowCount()) return -1;
+    return this.rowTop(row + 1) - y <= RESIZE_GRIP ? row : -1;
+  }
+
   // The cell under the mouse, in the grid's rows and columns.
   cellAt(event) {
-    const box = this.element.getBoundingClientRect();
-    const x = event.clientX - box.left + this.element.scrollLeft;
-    const y = event.clientY - box.top + this.element.scrollTop;
+    const { x, y } = this.pointOf(event);
     let column = 0;
     let edge = this.widths[0];
     while (column < this.widths.length - 1 && x >= edge) edge += this.widths[++column];
-    return { row: Math.floor(y / ROW_HEIGHT), column };
+    return { row: this.rowAt(y), column };
   }
 
   onHover(event) {
-    this.element.style.cursor = this.gripAt(event) >= 0 ? "col-resize" : "";
+    this.element.style.cursor = this.gripAt(event) >= 0 ? "col-resize" : this.rowGripAt(event) >= 0 ? "row-resize" : "";
   }
 
   onMouseDown(event) {
@@ -222,7 +268,25 @@ export class MacroGrid {
       const startX = event.clientX;
       const startWidth = this.widths[grip];
       const move = (e) => {
-        this.widths[grip] = Math.max(MIN_WIDTH, startWidth + e.clientX - startX);
+        this.widths[grip] = Math.max(MIN_SIZE, startWidth + e.clientX - startX);
+        this.layout();
+      };
+      const up = () => {
+        window.removeEventListener("mousemove", move);
+        window.removeEventListener("mouseup", up);
+      };
+      window.addEventListener("mousemove", move);
+      window.addEventListener("mouseup", up);
+      return;
+    }
+    const rowGrip = this.rowGripAt(event);
+    if (rowGrip >= 0) {
+      event.preventDefault();
+      this.element.focus();
+      const startY = event.clientY;
+      const startHeight = this.rowHeight(rowGrip);
+      const move = (e) => {
+        this.heights.set(rowGrip, Math.max(MIN_SIZE, startHeight + e.clientY - startY));
         this.layout();
       };
       const up = () => {

@@ -497,3 +497,34 @@ test("rows of an earlier collection stay in the grid but are no longer in effect
   assert.deepEqual((await h.gridRows(page))[1], ["1", "M1", "1", "#P ", "| aaaa #P"]);
   await page.close();
 });
+
+test("dragging a heading's right edge widens its column, a number's lower edge heightens its row", async () => {
+  const { page } = await open();
+  const grid = await page.$eval("#sgMakrok", (g) => {
+    const r = g.getBoundingClientRect();
+    return { left: r.left + g.clientLeft, top: r.top + g.clientTop }; // inside the border
+  });
+  const geometry = () =>
+    page.evaluate(() => {
+      const body = document.querySelectorAll("#sgMakrok .grid-body .grid-row");
+      const row = (n) => Array.from(body).find((r) => r.firstChild.textContent === String(n));
+      return {
+        nameWidth: document.querySelector("#sgMakrok .grid-heading").children[1].getBoundingClientRect().width,
+        row1Height: row(1).getBoundingClientRect().height,
+        row2Top: parseInt(row(2).style.top, 10),
+      };
+    });
+  assert.deepEqual(await geometry(), { nameWidth: 102, row1Height: 20, row2Top: 40 });
+  // The name column's right edge is 21 + 102 pixels from the grid's left.
+  await page.mouse.move(grid.left + 122, grid.top + 10);
+  await page.mouse.down();
+  await page.mouse.move(grid.left + 152, grid.top + 10);
+  await page.mouse.up();
+  // Row 1's lower edge is 40 pixels from the grid's top.
+  await page.mouse.move(grid.left + 10, grid.top + 39);
+  await page.mouse.down();
+  await page.mouse.move(grid.left + 10, grid.top + 59);
+  await page.mouse.up();
+  assert.deepEqual(await geometry(), { nameWidth: 132, row1Height: 40, row2Top: 60 });
+  await page.close();
+});
