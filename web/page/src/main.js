@@ -29,9 +29,16 @@ class MakroFeld {
     this.root = root;
     this.running = false;
     // The worker's script lies in the page as text, which the browser reads
-    // without parsing it as script of its own.
+    // without parsing it as script of its own. The first worker was started
+    // from it before this script ran; a cancel starts a fresh one.
+    let started = window.makrofeldWorker;
+    delete window.makrofeldWorker;
     const workerElement = document.getElementById("engineWorker");
-    this.engine = new MakroEngineClient(workerElement.textContent);
+    this.engine = new MakroEngineClient(workerElement.textContent, (source) => {
+      const worker = started ?? startWorker(source);
+      started = null;
+      return worker;
+    });
     workerElement.remove();
     this.busy = root.querySelector("#busy");
     this.buttons = {};
@@ -234,6 +241,14 @@ class MakroFeld {
     ended.hidden = false;
     ended.querySelector("button").focus();
   }
+}
+
+// A worker running `source`, from a blob that goes once it has been read.
+function startWorker(source) {
+  const url = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
+  const worker = new Worker(url);
+  worker.addEventListener("message", () => URL.revokeObjectURL(url), { once: true });
+  return worker;
 }
 
 class MemoryFault extends Error {}
