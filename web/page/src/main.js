@@ -73,6 +73,12 @@ class MakroFeld {
     this.bind(this.buttons.btMakroSema, () => this.btMakroSemaClick());
     this.bind(this.buttons.bbVege, () => this.end());
     document.addEventListener("keydown", (event) => this.onAccelerator(event), true);
+    const input = this.mmBe.view.dom;
+    input.addEventListener("dragover", (event) => {
+      if (event.dataTransfer && Array.from(event.dataTransfer.types).some((t) => t === "Files" || t === "text/uri-list"))
+        event.preventDefault();
+    }, true);
+    input.addEventListener("drop", (event) => this.onDrop(event), true);
 
     this.ready = this.engine.ready.then((state) => {
       this.codec = makeCodec(state.cp1250);
@@ -204,6 +210,37 @@ class MakroFeld {
       await showMessage(NOT_OPENED);
       return;
     }
+    await this.loadFile(chosen);
+  }
+
+  // A file dropped on the input box loads as if chosen in the open dialog;
+  // several files, or a link, are refused with a message. Other drops (a
+  // text) go into the box as the editor takes them.
+  onDrop(event) {
+    const transfer = event.dataTransfer;
+    if (!transfer) return;
+    const types = Array.from(transfer.types);
+    if (!types.includes("Files") && !types.includes("text/uri-list")) return;
+    event.preventDefault();
+    event.stopPropagation();
+    const files = Array.from(transfer.files);
+    const items = Array.from(transfer.items).filter((item) => item.kind === "file");
+    // The handle, where the browser gives one, lets the save picker start in
+    // the file's folder; it must be asked for during the drop itself.
+    const handle = files.length === 1 && items[0]?.getAsFileSystemHandle ? items[0].getAsFileSystemHandle() : null;
+    this.run(async () => {
+      if (files.length !== 1) {
+        await showMessage("Egyszerre egy helyi fájl tölthető be.");
+        return;
+      }
+      const given = handle ? await handle.catch(() => null) : null;
+      await this.loadFile({ name: files[0].name, handle: given && given.kind === "file" ? given : null, file: files[0] });
+    });
+  }
+
+  // Loads a chosen file into the input box: both later buttons off, and the
+  // save dialog proposes the same file next.
+  async loadFile(chosen) {
     const read = await readChosen(chosen, this.maxTextBytes);
     if (read.tooLarge) throw new TooLargeFile(chosen.name, this.maxTextBytes);
     const reply = await this.engine.load(read.bytes);

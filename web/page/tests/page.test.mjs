@@ -528,3 +528,38 @@ test("dragging a heading's right edge widens its column, a number's lower edge h
   assert.deepEqual(await geometry(), { nameWidth: 132, row1Height: 40, row2Top: 60 });
   await page.close();
 });
+
+test("a file dropped on the input box loads as a chosen one; two files or a link give a message", async () => {
+  const { page } = await open();
+  await h.click(page, "btFeldolg1");
+  // Drops as a file manager or a browser makes them.
+  const drop = (kind) =>
+    page.evaluate((kind) => {
+      const transfer = new DataTransfer();
+      if (kind === "one" || kind === "two") transfer.items.add(new File([Uint8Array.from([0x61, 0x0a, 0x62])], "dobott.be"));
+      if (kind === "two") transfer.items.add(new File([Uint8Array.from([0x63])], "masik.be"));
+      if (kind === "link") transfer.setData("text/uri-list", "https://example.invalid/a.be");
+      const target = document.querySelector("#mmBe .cm-content");
+      target.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }, kind);
+  for (const kind of ["two", "link"]) {
+    await drop(kind);
+    const box = await h.waitForDialog(page, "message");
+    assert.equal(box.text, "Egyszerre egy helyi fájl tölthető be.", kind);
+    await h.answerDialog(page, "OK");
+    assert.deepEqual(await h.boxBytes(page, "mmBe"), h.SAMPLE, kind);
+    assert.deepEqual(await h.laterButtons(page), { expand: true, save: false }, kind);
+  }
+  await drop("one");
+  await h.idle(page);
+  assert.deepEqual(await h.boxBytes(page, "mmBe"), Buffer.from("a\r\nb\r\n"));
+  assert.deepEqual(await h.laterButtons(page), { expand: false, save: false });
+  // The save dialog proposes the dropped file's name.
+  await h.click(page, "btFeldolg1");
+  await h.click(page, "btFeldolg2");
+  await h.withoutPickers(page);
+  await page.click("#btKi");
+  await page.waitForSelector("dialog[open][data-name=fileName]");
+  assert.equal(await page.$eval("dialog[open] input", (input) => input.value), "dobott.be");
+  await page.close();
+});
