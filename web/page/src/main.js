@@ -55,12 +55,13 @@ class MakroFeld {
 
     this.mmBe = new TextBox(root.querySelector("#mmBeBox"), {
       id: "mmBe",
+      name: "Nyers szöveg",
       tabIndex: 1,
       readOnly: false,
       text: SAMPLE,
       onChange: () => this.mmBeChange(),
     });
-    this.mmKi = new TextBox(root.querySelector("#mmKiBox"), { id: "mmKi", tabIndex: 2, readOnly: true });
+    this.mmKi = new TextBox(root.querySelector("#mmKiBox"), { id: "mmKi", name: "Kifejtett szöveg", tabIndex: 2, readOnly: true });
     this.sgMakrok = new MacroGrid(root.querySelector("#sgMakrok"), { tabIndex: 9, rows: [] });
     this.odBe = new OpenDialog(document.querySelector("#odBe"));
     this.sdKi = new SaveDialog();

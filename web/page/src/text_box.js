@@ -10,7 +10,7 @@
 // reach the engine as itself.
 import { EditorState, EditorSelection, Annotation, Transaction, Compartment } from "@codemirror/state";
 import { EditorView, keymap, highlightSpecialChars, drawSelection } from "@codemirror/view";
-import { history, historyKeymap, defaultKeymap } from "@codemirror/commands";
+import { history, historyKeymap, defaultKeymap, isolateHistory } from "@codemirror/commands";
 
 // Marks the program's own replacing, which needs no fitting.
 const programText = Annotation.define();
@@ -40,6 +40,12 @@ const fitToCodePage = (fitted) => EditorState.transactionFilter.of((tr) => {
   };
 });
 
+// A paste or a drop is an undo step of its own, never joined to the typing
+// around it.
+const pasteAlone = EditorState.transactionExtender.of((tr) =>
+  tr.isUserEvent("input.paste") || tr.isUserEvent("input.drop") ? { annotations: isolateHistory.of("full") } : null,
+);
+
 const boxTheme = EditorView.theme({
   "&": { height: "100%", backgroundColor: "#fff", color: "#000" },
   ".cm-scroller": {
@@ -54,10 +60,11 @@ const boxTheme = EditorView.theme({
 });
 
 export class TextBox {
-  // A box in `parent`, reached by Tab at `tabIndex`; `onChange` runs after
-  // every change of its text, the program's replacing included. An editable
-  // box takes no user's change until setFitting gives it the code page.
-  constructor(parent, { id, tabIndex, readOnly, text = "", onChange = () => {} }) {
+  // A box in `parent`, reached by Tab at `tabIndex` and named `name` for
+  // screen readers; `onChange` runs after every change of its text, the
+  // program's replacing included. An editable box takes no user's change
+  // until setFitting gives it the code page.
+  constructor(parent, { id, name, tabIndex, readOnly, text = "", onChange = () => {} }) {
     this.onChange = onChange;
     this.editing = new Compartment();
     const extensions = [
@@ -65,7 +72,7 @@ export class TextBox {
       highlightSpecialChars(),
       drawSelection(),
       boxTheme,
-      EditorView.contentAttributes.of({ tabindex: String(tabIndex), "aria-label": id, spellcheck: "false", autocorrect: "off", autocapitalize: "off" }),
+      EditorView.contentAttributes.of({ tabindex: String(tabIndex), "aria-label": name, spellcheck: "false", autocorrect: "off", autocapitalize: "off" }),
       EditorView.updateListener.of((update) => {
         if (update.docChanged) this.onChange();
       }),
@@ -73,7 +80,7 @@ export class TextBox {
     if (readOnly) {
       extensions.push(EditorState.readOnly.of(true), keymap.of(defaultKeymap));
     } else {
-      extensions.push(history(), this.editing.of(EditorState.readOnly.of(true)), keymap.of([...historyKeymap, ...defaultKeymap]));
+      extensions.push(history(), pasteAlone, this.editing.of(EditorState.readOnly.of(true)), keymap.of([...historyKeymap, ...defaultKeymap]));
     }
     this.view = new EditorView({
       parent,

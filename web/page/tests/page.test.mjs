@@ -563,3 +563,31 @@ test("a file dropped on the input box loads as a chosen one; two files or a link
   assert.equal(await page.$eval("dialog[open] input", (input) => input.value), "dobott.be");
   await page.close();
 });
+
+test("the boxes and the grid are named by their labels; a paste is an undo step of its own", async () => {
+  const { page } = await open();
+  const names = await page.evaluate(() => [
+    document.querySelector("#mmBe .cm-content").getAttribute("aria-label"),
+    document.querySelector("#mmKi .cm-content").getAttribute("aria-label"),
+    document.querySelector("#sgMakrok").getAttribute("aria-label"),
+  ]);
+  assert.deepEqual(names, ["Nyers szöveg", "Kifejtett szöveg", "Makrók"]);
+  await page.evaluate(() => window.makrofeld.mmBe.focus());
+  await page.keyboard.type("x");
+  await page.evaluate(() => {
+    const view = window.makrofeld.mmBe.view;
+    const at = view.state.selection.main.head;
+    view.dispatch({ changes: { from: at, insert: "PASTE" }, selection: { anchor: at + 5 }, userEvent: "input.paste" });
+  });
+  await page.keyboard.type("y");
+  assert.equal(await page.evaluate(() => window.makrofeld.mmBe.text().slice(0, 7)), "xPASTEy");
+  await page.keyboard.down("Control");
+  await page.keyboard.press("z");
+  await page.keyboard.up("Control");
+  assert.equal(await page.evaluate(() => window.makrofeld.mmBe.text().slice(0, 7)), "xPASTE!");
+  await page.keyboard.down("Control");
+  await page.keyboard.press("z");
+  await page.keyboard.up("Control");
+  assert.equal(await page.evaluate(() => window.makrofeld.mmBe.text().slice(0, 3)), "x!!");
+  await page.close();
+});
