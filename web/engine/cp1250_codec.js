@@ -16,8 +16,23 @@ function makeCodec(characters) {
   const piece = 1 << 20;
   const utf16 = new TextDecoder("utf-16le");
 
+  // The browser's own decoder of the code page, where it has one that gives
+  // every byte the table's character (the WHATWG one does): several times
+  // quicker on a long text than the loop below.
+  let native = null;
+  try {
+    const all = Uint8Array.from({ length: 256 }, (_, b) => b);
+    const candidate = new TextDecoder("windows-1250");
+    const text = candidate.decode(all);
+    if (text.length === 256 && Array.from(text).every((c, b) => c.charCodeAt(0) === toUnit[b]))
+      native = candidate;
+  } catch (error) {
+    native = null;  // no such decoder here
+  }
+
   function decode(bytes) {
     const view = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
+    if (native) return native.decode(view);
     const units = new Uint16Array(Math.min(view.length, piece));
     const parts = [];
     for (let at = 0; at < view.length; at += piece) {

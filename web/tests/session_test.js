@@ -246,3 +246,38 @@ test("a restore gives a fresh session the table, output and states of another", 
     }
   }
 });
+
+test("the code page decodes by the table where the browser's decoder is missing or differs", async () => {
+  const session = await openSession();
+  const table = session.ready().cp1250;
+  const reference = makeCodec(table);
+  const bytes = Uint8Array.from({ length: 3 << 20 }, (_, i) => (i * 131 + (i >> 9)) & 0xff);
+  const Original = globalThis.TextDecoder;
+  const decoders = {
+    missing: class extends Original {
+      constructor(label, options) {
+        if (label === "windows-1250") throw new RangeError("no such decoder");
+        super(label, options);
+      }
+    },
+    // One that reads 0x81 as U+FFFD, as a decoder of another table might.
+    differing: class extends Original {
+      decode(input, options) {
+        const text = super.decode(input, options);
+        return this.encoding === "windows-1250" ? text.replace(/\u0081/g, "\ufffd") : text;
+      }
+    },
+  };
+  for (const [name, Decoder] of Object.entries(decoders)) {
+    globalThis.TextDecoder = Decoder;
+    let codec;
+    try {
+      codec = makeCodec(table);
+    } finally {
+      globalThis.TextDecoder = Original;
+    }
+    assert.equal(codec.decode(bytes), reference.decode(bytes), name);
+    assert.equal(codec.decode(Uint8Array.of(0x81)), "\u0081", name);
+    assert.deepEqual(codec.encode(codec.decode(bytes)), bytes, name);
+  }
+});
