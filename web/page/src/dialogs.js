@@ -104,7 +104,7 @@ export function reportError(message) {
     detail: "Folytatja a program futását, vagy befejezi a programot?",
     buttons: [
       { caption: "F&olytatás", value: true },
-      { caption: "Befe&jezés", value: false },
+      { caption: "B&efejezés", value: false },
     ],
     escape: false,
     enter: true,

@@ -400,10 +400,9 @@ test("a file that cannot be read gives the error report; going on keeps everythi
   assert.deepEqual(await h.laterButtons(page), { expand: true, save: false });
   await page.click("#btBe");
   await h.waitForDialog(page, "report");
-  await page.evaluate(() => {
-    const dialog = document.querySelector("dialog[open]");
-    Array.from(dialog.querySelectorAll("button")).find((b) => b.textContent === "Befejezés").click();
-  });
+  // The end button's letter, underlined: "B&efejezés".
+  assert.equal(await page.$eval("dialog[open] .box-buttons button:last-child u", (u) => u.textContent), "e");
+  await page.keyboard.press("e");
   await page.waitForSelector("#ended:not([hidden])");
   assert.equal(await page.$eval("#ended p", (p) => p.textContent), "A program befejeződött.");
   assert.equal(await page.$("#fmMakroFeld"), null);
