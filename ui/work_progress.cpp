@@ -82,9 +82,16 @@ class WorkProgress::WindowGuard : public QObject {
     // nobody claims its key first.
     if (event->type() == QEvent::ShortcutOverride)
       event->accept();
-    if (event->type() == QEvent::MouseButtonPress && dialog != nullptr && dialog->isVisible()) {
+    // As over a modal dialog: the user's press brings the dialog up, and
+    // Esc in the window is the dialog's.
+    const bool pressed =
+        event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress;
+    if (pressed && dialog != nullptr && dialog->isVisible()) {
       dialog->raise();
       dialog->activateWindow();
+      if (event->type() == QEvent::KeyPress && progress_.cancellable_ &&
+          static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+        dialog->cancel();
     }
     return true;
   }
@@ -170,6 +177,9 @@ void WorkProgress::Show() {
   else
     dialog_->setCancelButton(nullptr);
   dialog_->show();
+  // A window manager gives a dialog that is not modal no focus of its own.
+  dialog_->raise();
+  dialog_->activateWindow();
   QGuiApplication::setOverrideCursor(Qt::BusyCursor);
 }
 

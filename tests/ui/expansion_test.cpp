@@ -114,6 +114,8 @@ class ExpansionTest : public QObject {
     QTest::newRow("Mégse") << "button";
     QTest::newRow("Esc") << "escape";
     QTest::newRow("close box") << "close";
+    // Where the focus stayed in the window.
+    QTest::newRow("Esc in the window") << "window escape";
   }
   void cancellingLeavesTheOutputAsItWas() {
     QFETCH(QString, how);
@@ -130,6 +132,8 @@ class ExpansionTest : public QObject {
                   Click(CancelButton(dialog));
                 else if (how == QLatin1String("escape"))
                   QTest::keyClick(&dialog, Qt::Key_Escape);
+                else if (how == QLatin1String("window escape"))
+                  QTest::keyClick(window_->mmBe, Qt::Key_Escape);
                 else
                   dialog.close();
               });
