@@ -12,6 +12,12 @@ function startWorkerFromSource(source) {
   return worker;
 }
 
+// A copy of `bytes` (an ArrayBuffer or a typed array) to hand to the worker,
+// so that the caller's own stay as they are.
+function bytesToSend(bytes) {
+  return bytes instanceof ArrayBuffer ? new Uint8Array(bytes.slice(0)) : new Uint8Array(bytes);
+}
+
 class MakroEngineClient {
   // `workerSource`: the text of makrofeld_worker.js. `createWorker(source)`
   // starts a worker from it (a blob worker unless given).
@@ -96,7 +102,7 @@ class MakroEngineClient {
   }
 
   load(bytes) {
-    const copy = new Uint8Array(bytes).slice();
+    const copy = bytesToSend(bytes);
     return this.request("load", { bytes: copy.buffer }, null, [copy.buffer]);
   }
 
@@ -125,7 +131,7 @@ class MakroEngineClient {
   }
 
   decode(bytes) {
-    const copy = new Uint8Array(bytes).slice();
+    const copy = bytesToSend(bytes);
     return this.request("decode", { bytes: copy.buffer }, null, [copy.buffer]);
   }
 

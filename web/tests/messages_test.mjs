@@ -48,7 +48,9 @@ test("the sample road through the worker, with the bytes that are saved", async 
     assert.deepEqual(saved.bytes, bytesOf(kSampleExpanded));
     assert.equal(saved.bytes.length, 34);
 
-    const loaded = await client.load(bytesOf("a\nb"));
+    const file = bytesOf("a\nb");
+    const loaded = await client.load(file.buffer);
+    assert.deepEqual(file, bytesOf("a\nb"), "the caller's bytes stay");
     assert.equal(loaded.inputText, "a\r\nb\r\n");
     assert.equal(loaded.canExpand, false);
     assert.equal(loaded.macroCount, 0);
