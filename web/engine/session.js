@@ -8,13 +8,11 @@ class MakroSession {
   // `module`: the instantiated engine module.
   constructor(module) {
     this.module = module;
-    const characters = module.HEAPU16.slice(
-      module._makro_cp1250_characters() / 2,
-      module._makro_cp1250_characters() / 2 + 256,
-    );
+    const table = (module._makro_cp1250_characters() >>> 0) / 2;
+    const characters = module.HEAPU16.slice(table, table + 256);
     this.characters = characters;
     this.codec = makeCodec(characters);
-    this.maxTextBytes = module._makro_max_text_bytes();
+    this.maxTextBytes = module._makro_max_text_bytes() >>> 0;
     // Told before each pass and now and then during one; the worker sets it.
     this.onProgress = null;
     module.makroProgress = (passesDone, passCount) => {
@@ -47,11 +45,13 @@ class MakroSession {
   }
 
   // A view of the bytes the last entry handed out, valid until the next
-  // entry (or the memory's growth).
+  // entry (or the memory's growth). Addresses and sizes are unsigned: the
+  // memory may pass 2 GiB, and WebAssembly hands 32 bits to JavaScript as
+  // signed numbers.
   outBytes() {
     const m = this.module;
-    const at = m._makro_out_data();
-    return m.HEAPU8.subarray(at, at + m._makro_out_size());
+    const at = m._makro_out_data() >>> 0;
+    return m.HEAPU8.subarray(at, at + (m._makro_out_size() >>> 0));
   }
 
   outText() {
@@ -61,7 +61,7 @@ class MakroSession {
   // Puts `bytes` into the byte inbox; false when the memory has no room.
   putBytes(bytes) {
     const view = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
-    const at = this.module._makro_inbox_bytes(view.length);
+    const at = this.module._makro_inbox_bytes(view.length) >>> 0;
     if (at === 0 && view.length > 0) return false;
     this.module.HEAPU8.set(view, at);
     return true;
@@ -70,7 +70,7 @@ class MakroSession {
   // Puts the UTF-16 units of `text` into the unit inbox; false when the
   // memory has no room.
   putText(text) {
-    const at = this.module._makro_inbox_units(text.length);
+    const at = this.module._makro_inbox_units(text.length) >>> 0;
     if (at === 0 && text.length > 0) return false;
     const units = this.module.HEAPU16;
     const first = at / 2;

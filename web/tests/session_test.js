@@ -180,6 +180,25 @@ test("an expansion past 256 MiB stops and leaves output and states", async () =>
   assert.equal(last, 2, "the third pass is the one that stops");
 });
 
+test("a text that doubles at every pass meets the bound before the memory's end", async () => {
+  // Its calls and pieces take some 2.4 GiB of the module's memory by the
+  // time the text would pass 256 MiB: more than a module of 2 GiB holds.
+  const session = await openSession();
+  session.collect(runawayText(2, 30));
+  const stopped = session.expand();
+  assert.equal(stopped.outcome, "tooLarge");
+  assert.ok(session.module.HEAPU8.length > 2 ** 31, "the memory grew past 2 GiB");
+  assert.equal(stopped.canExpand, true);
+  assert.deepEqual(session.output().bytes, bytesOf("!!R1!!\r\n"));
+  const file = Uint8Array.from({ length: 1 << 20 }, (_, i) => 0x41 + (i % 26));
+  const loaded = session.load(file);
+  assert.equal(loaded.outcome, "done");
+  assert.deepEqual(session.encode(loaded.inputText).bytes.subarray(0, file.length), file);
+  session.collect(kSample);
+  assert.equal(session.expand().outputText, kSampleExpanded);
+  assert.deepEqual(session.output().bytes, bytesOf(kSampleExpanded));
+});
+
 test("memory that runs out is an outcome, and the session goes on", async () => {
   // A module of 64 MiB at most, so that the runaway text exhausts it long
   // before the bound.
