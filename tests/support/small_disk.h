@@ -1,5 +1,6 @@
 // A small file system of its own for a test (tmpfs): the way to meet a full
-// disk for real. Only root may mount one; elsewhere the test says why it
+// disk for real. Or one that can reserve no room ahead (ramfs, which has no
+// size either). Only root may mount one; elsewhere the test says why it
 // cannot run (GTEST_SKIP, QSKIP) with Reason().
 #pragma once
 
@@ -17,7 +18,8 @@ namespace makro::testing {
 
 class SmallDisk {
  public:
-  // Mounts a tmpfs of `bytes` on a new folder under the temporary folder.
+  // Mounts a tmpfs of `bytes` on a new folder under the temporary folder;
+  // with `bytes` 0 a ramfs.
   explicit SmallDisk(std::size_t bytes) {
     std::string name = "/tmp/small_disk.XXXXXX";
     if (::mkdtemp(name.data()) == nullptr) {
@@ -29,9 +31,11 @@ class SmallDisk {
       reason_ = "only root may mount the small disk";
       return;
     }
-    const std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
-    if (::mount("tmpfs", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
-      reason_ = std::string("mounting a tmpfs failed: ") + std::strerror(errno);
+    const char* const type = bytes == 0 ? "ramfs" : "tmpfs";
+    const std::string options =
+        (bytes == 0 ? std::string() : "size=" + std::to_string(bytes) + ",") + "mode=0777";
+    if (::mount(type, path_.c_str(), type, MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
+      reason_ = std::string("mounting a ") + type + " failed: " + std::strerror(errno);
       return;
     }
     mounted_ = true;

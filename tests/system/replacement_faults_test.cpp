@@ -6,6 +6,7 @@
 
 // tests
 #include "tests/support/child_process.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/small_disk.h"
 #include "tests/support/unprivileged_user.h"
 #include "tests/system/test_files.h"
@@ -118,6 +119,30 @@ TEST(ReplacementFaults, AFullDiskLeavesTheOldContentWhole) {
           << "holds " << now.size() << " bytes";
     }
   }
+}
+
+// Where the file system can reserve no room, a write in place that fails
+// midway has the old content put back from its copy.
+TEST(ReplacementFaults, WithoutReservedRoomTheCopyPutsTheOldContentBack) {
+  const SmallDisk disk(0);
+  if (!disk.Mounted())
+    GTEST_SKIP() << disk.Reason();
+  const Folder folder(disk.Path());
+  const std::string old(256 * kKiB, 'o');
+  Prepare(folder, Before::kHardLinked, old);
+  ByteFileError error;
+  {
+    const testing::FileSizeLimit limit(384 * kKiB);
+    error = WriteWholeFile(folder / "out.ki", std::string(512 * kKiB, 'n'));
+  }
+  EXPECT_EQ(error.fault, ByteFileFault::kFileSizeLimit);
+  EXPECT_EQ(error.left, ByteFileLeft::kKept);
+  EXPECT_TRUE(Bytes(folder / "b.ki") == old) << "holds " << Bytes(folder / "b.ki").size();
+  EXPECT_EQ(folder.Names(), NamesFor(Before::kHardLinked));
+  // And with no limit the new content goes in whole.
+  const std::string text(512 * kKiB, 'n');
+  EXPECT_FALSE(WriteWholeFile(folder / "out.ki", text).Failed());
+  EXPECT_TRUE(Bytes(folder / "b.ki") == text);
 }
 
 struct SignalCase {
