@@ -16,8 +16,10 @@ namespace makro {
 
 namespace {
 
-// Where the unified control-group hierarchy is mounted.
+// Where the unified control-group hierarchy is mounted, and the older one
+// that holds the processors.
 constexpr std::string_view kGroupRoot = "/sys/fs/cgroup";
+constexpr std::string_view kCpuGroupRoot = "/sys/fs/cgroup/cpu";
 
 std::string_view TrimmedLine(std::string_view text) {
   const std::size_t end = text.find('\n');
@@ -68,26 +70,43 @@ std::optional<unsigned> ProcessorsOfAffinity() {
   return count > 0 ? std::optional<unsigned>(static_cast<unsigned>(count)) : std::nullopt;
 }
 
-// The lowest quota on the way from the process's group up to the root: a
-// group's limit holds for every group below it.
-std::optional<unsigned> ProcessorsOfGroups() {
-  std::string group;
-  if (const std::optional<std::string> own = SmallFile("/proc/self/cgroup"))
-    group = UnifiedGroupOf(*own).value_or("");
+// The lowest quota on the way from `group` up to the root of the hierarchy
+// mounted at `root`, as `quotaIn` reads it from a group's folder: a group's
+// limit holds for every group below it.
+template <typename QuotaIn>
+std::optional<unsigned> LowestQuota(std::string_view root, std::string group,
+                                    const QuotaIn& quotaIn) {
   // A group outside this view of the hierarchy (in another namespace) shows
   // with "..": only the root of the view is then this process's to read.
   if (group.find("/..") != std::string::npos)
     group.clear();
   std::optional<unsigned> fewest;
   for (;;) {
-    const std::string folder = std::string(kGroupRoot) + group;
-    if (const std::optional<std::string> cpuMax = SmallFile(folder + "/cpu.max"))
-      fewest = Fewer(fewest, ProcessorsOfQuota(*cpuMax));
+    fewest = Fewer(fewest, quotaIn(std::string(root) + group));
     const std::size_t slash = group.rfind('/');
     if (group.empty() || slash == std::string::npos)
       return fewest;
     group.resize(slash);
   }
+}
+
+// The quota of the unified hierarchy, and of the older one where a system
+// still keeps its processors there.
+std::optional<unsigned> ProcessorsOfGroups() {
+  const std::string own = SmallFile("/proc/self/cgroup").value_or("");
+  const std::optional<unsigned> unified =
+      LowestQuota(kGroupRoot, GroupOf(own, "").value_or(""), [](const std::string& folder) {
+        const std::optional<std::string> cpuMax = SmallFile(folder + "/cpu.max");
+        return cpuMax ? ProcessorsOfQuota(*cpuMax) : std::nullopt;
+      });
+  const std::optional<std::string> cpuGroup = GroupOf(own, "cpu");
+  if (!cpuGroup)
+    return unified;
+  return Fewer(unified, LowestQuota(kCpuGroupRoot, *cpuGroup, [](const std::string& folder) {
+                 const std::optional<std::string> quota = SmallFile(folder + "/cpu.cfs_quota_us");
+                 const std::optional<std::string> period = SmallFile(folder + "/cpu.cfs_period_us");
+                 return quota && period ? ProcessorsOfCfsQuota(*quota, *period) : std::nullopt;
+               }));
 }
 
 }  // namespace
@@ -105,18 +124,38 @@ std::optional<unsigned> ProcessorsOfQuota(std::string_view cpuMax) {
   return static_cast<unsigned>(std::clamp<std::uint64_t>(whole, 1, UINT32_MAX));
 }
 
-std::optional<std::string> UnifiedGroupOf(std::string_view procSelfCgroup) {
+std::optional<unsigned> ProcessorsOfCfsQuota(std::string_view quotaUs, std::string_view periodUs) {
+  std::string cpuMax(TrimmedLine(quotaUs));
+  cpuMax += ' ';
+  cpuMax += TrimmedLine(periodUs);
+  return ProcessorsOfQuota(cpuMax);
+}
+
+std::optional<std::string> GroupOf(std::string_view procSelfCgroup, std::string_view controller) {
   while (!procSelfCgroup.empty()) {
     const std::string_view line = TrimmedLine(procSelfCgroup);
-    if (line.starts_with("0::")) {
-      std::string_view path = line.substr(3);
-      while (path.size() > 1 && path.back() == '/')
-        path.remove_suffix(1);
-      if (!path.starts_with('/'))
-        return std::nullopt;
-      return path == "/" ? std::string() : std::string(path);
-    }
     procSelfCgroup.remove_prefix(std::min(procSelfCgroup.size(), line.size() + 1));
+    // "ID:CONTROLLERS:PATH"; the unified hierarchy is "0::PATH".
+    const std::size_t first = line.find(':');
+    const std::size_t second = first == std::string_view::npos ? first : line.find(':', first + 1);
+    if (second == std::string_view::npos)
+      continue;
+    const std::string_view id = line.substr(0, first);
+    std::string_view controllers = line.substr(first + 1, second - first - 1);
+    bool named = controller.empty() ? id == "0" && controllers.empty() : false;
+    while (!controller.empty() && !controllers.empty() && !named) {
+      const std::size_t comma = std::min(controllers.find(','), controllers.size());
+      named = controllers.substr(0, comma) == controller;
+      controllers.remove_prefix(std::min(controllers.size(), comma + 1));
+    }
+    if (!named)
+      continue;
+    std::string_view path = line.substr(second + 1);
+    while (path.size() > 1 && path.back() == '/')
+      path.remove_suffix(1);
+    if (!path.starts_with('/'))
+      return std::nullopt;
+    return path == "/" ? std::string() : std::string(path);
   }
   return std::nullopt;
 }

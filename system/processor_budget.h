@@ -18,10 +18,19 @@ namespace makro {
 //   "max 100000" -> nullopt   "50000 100000" -> 1   "150000 100000" -> 2
 [[nodiscard]] std::optional<unsigned> ProcessorsOfQuota(std::string_view cpuMax);
 
-// The control group of the unified hierarchy that "/proc/self/cgroup" names
-// (its line "0::PATH"), the root as "", or nullopt when it names none.
-//   "1:cpu:/\n0::/user.slice/run.scope\n" -> "/user.slice/run.scope"   "0::/\n" -> ""
-[[nodiscard]] std::optional<std::string> UnifiedGroupOf(std::string_view procSelfCgroup);
+// The same from the older hierarchy's files "cpu.cfs_quota_us" (-1: no
+// limit) and "cpu.cfs_period_us", both in microseconds.
+//   "-1", "100000" -> nullopt   "250000", "100000" -> 3
+[[nodiscard]] std::optional<unsigned> ProcessorsOfCfsQuota(std::string_view quotaUs,
+                                                           std::string_view periodUs);
+
+// The control group that "/proc/self/cgroup" names in the hierarchy of
+// `controller` (its line "ID:LIST:PATH" whose comma-separated LIST holds
+// it), or in the unified hierarchy for "" (its line "0::PATH"); the root as
+// "", or nullopt when it names none.
+//   ("1:cpu,cpuacct:/a\n0::/b\n", "cpu") -> "/a"   (same, "") -> "/b"   ("0::/\n", "") -> ""
+[[nodiscard]] std::optional<std::string> GroupOf(std::string_view procSelfCgroup,
+                                                 std::string_view controller);
 
 // The processors to plan for from what is known: the fewest of `affinity`
 // (processors the process may run on) and `quota` (ProcessorsOfQuota), each
@@ -33,8 +42,9 @@ namespace makro {
 
 // PlannedProcessors for this process now: its affinity mask, and the lowest
 // quota of its control group and of every group above it up to the root of
-// what /sys/fs/cgroup shows. A file that cannot be read, or reads wrong,
-// counts as no limit.
+// what /sys/fs/cgroup shows, in the unified hierarchy and in the older one
+// of the processors (/sys/fs/cgroup/cpu). A file that cannot be read, or
+// reads wrong, counts as no limit.
 [[nodiscard]] unsigned UsableProcessors();
 
 }  // namespace makro

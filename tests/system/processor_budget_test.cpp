@@ -44,27 +44,47 @@ TEST(ProcessorBudget, QuotaAsProcessors) {
   }
 }
 
+TEST(ProcessorBudget, OlderQuotaAsProcessors) {
+  EXPECT_EQ(ProcessorsOfCfsQuota("-1\n", "100000\n"), std::nullopt);
+  EXPECT_EQ(ProcessorsOfCfsQuota("100000\n", "100000\n"), 1u);
+  EXPECT_EQ(ProcessorsOfCfsQuota("250000\n", "100000\n"), 3u);
+  EXPECT_EQ(ProcessorsOfCfsQuota("50000", "100000"), 1u);
+  EXPECT_EQ(ProcessorsOfCfsQuota("100000\n", ""), std::nullopt);
+  EXPECT_EQ(ProcessorsOfCfsQuota("", "100000\n"), std::nullopt);
+  EXPECT_EQ(ProcessorsOfCfsQuota("100000\n", "0\n"), std::nullopt);
+}
+
 struct GroupCase {
   const char* name;
   const char* procSelfCgroup;
+  const char* controller;
   std::optional<std::string> group;
 };
 
-TEST(ProcessorBudget, UnifiedGroupFromTheProcessFile) {
+TEST(ProcessorBudget, GroupFromTheProcessFile) {
   const GroupCase kCases[] = {
-      {"unified only", "0::/user.slice/run.scope\n", "/user.slice/run.scope"},
-      {"after the old hierarchies", "2:cpuacct:/\n1:cpu:/a\n0::/b/c\n", "/b/c"},
-      {"the root", "0::/\n", ""},
-      {"a trailing slash", "0::/b/\n", "/b"},
-      {"no line end", "0::/b", "/b"},
-      {"old hierarchies only", "1:cpu:/a\n", std::nullopt},
-      {"a 0 of an old one", "10::/x\n", std::nullopt},
-      {"not a path", "0::b\n", std::nullopt},
-      {"empty", "", std::nullopt},
+      // The unified hierarchy.
+      {"unified only", "0::/user.slice/run.scope\n", "", "/user.slice/run.scope"},
+      {"after the old hierarchies", "2:cpuacct:/\n1:cpu:/a\n0::/b/c\n", "", "/b/c"},
+      {"the root", "0::/\n", "", ""},
+      {"a trailing slash", "0::/b/\n", "", "/b"},
+      {"no line end", "0::/b", "", "/b"},
+      {"old hierarchies only", "1:cpu:/a\n", "", std::nullopt},
+      {"a 0 of an old one", "10::/x\n", "", std::nullopt},
+      {"not a path", "0::b\n", "", std::nullopt},
+      {"empty", "", "", std::nullopt},
+      // The older hierarchy of the processors.
+      {"cpu alone", "2:cpuacct:/x\n1:cpu:/a\n0::/b\n", "cpu", "/a"},
+      {"cpu among others", "4:cpu,cpuacct:/a/b\n0::/\n", "cpu", "/a/b"},
+      {"cpu last", "4:cpuacct,cpu:/a\n", "cpu", "/a"},
+      {"cpuacct is not cpu", "2:cpuacct:/x\n3:cpuset:/y\n", "cpu", std::nullopt},
+      {"its root", "1:cpu:/\n", "cpu", ""},
+      {"unified only, no cpu", "0::/b\n", "cpu", std::nullopt},
+      {"a line without colons", "garbage\n1:cpu:/a\n", "cpu", "/a"},
   };
   for (const GroupCase& c : kCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(UnifiedGroupOf(c.procSelfCgroup), c.group);
+    EXPECT_EQ(GroupOf(c.procSelfCgroup, c.controller), c.group);
   }
 }
 
