@@ -40,8 +40,8 @@ class Exchange {
     changed_.notify_all();
   }
 
-  // On this thread: waits until the expansion is over, asks the last word
-  // or a while has passed; true while it runs on without a last question.
+  // On this thread: waits until the expansion is over or asks its last
+  // question, or a while has passed; true while it runs on without either.
   bool Wait() {
     std::unique_lock lock(mutex_);
     changed_.wait_for(lock, kLookInterval,
