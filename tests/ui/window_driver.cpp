@@ -140,6 +140,10 @@ QWidget* ShownDialog() {
   return nullptr;
 }
 
+void ForgetWatches() {
+  Watches().clear();
+}
+
 void Click(QWidget* button) {
   QTest::mouseClick(button, Qt::LeftButton);
 }

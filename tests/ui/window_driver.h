@@ -43,6 +43,9 @@ void Click(QWidget* button);
 // that opens it; calls made in a row wait for their widgets one by one.
 void WhenModal(std::function<bool(QWidget*)> match, std::function<void(QWidget*)> action);
 
+// Drops the watches of WhenModal that have not acted yet.
+void ForgetWatches();
+
 // What a message box or error report showed.
 struct SeenBox {
   bool seen = false;
