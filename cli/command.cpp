@@ -72,6 +72,12 @@ int Work(const Options& options, PipelineResult& result) {
     // Standard error is what failed: no message can get out.
     return traced.fault == ByteFileFault::kReaderGone ? kExitClosedPipe : kExitBadInput;
   }
+  if (result.loadTooLarge) {
+    Fail(QStringLiteral("a bemenet túlnőtt volna %1 MiB-on, amikor minden sorvége CR LF lett "
+                        "(a --raw kapcsolóval a bájtok változatlanok maradnak)")
+             .arg(kMaxExpandedTextBytes >> 20));
+    return kExitTooLarge;
+  }
   if (result.expansion == ExpansionOutcome::kTooLarge) {
     Fail(QStringLiteral("a kifejtés leállt: a szöveg túlnőtt volna %1 MiB-on "
                         "(egy makró önmagát hívja?)")

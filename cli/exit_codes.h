@@ -14,7 +14,8 @@ inline constexpr int kExitBadInput = 2;
 
 // The expansion stopped because its text would have grown past the bound
 // (256 MiB): a macro that calls itself multiplies the text at every pass.
-// Nothing was written to an output file.
+// The same when the input, its line ends made CR LF, would have. Nothing was
+// written to an output file.
 inline constexpr int kExitTooLarge = 3;
 
 // The reader of standard output (or of standard error under --trace) went

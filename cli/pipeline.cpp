@@ -4,15 +4,22 @@
 #include "engine/expansion_limit.h"
 
 // std
+#include <optional>
 #include <utility>
 
 namespace makro::cli {
 
 PipelineResult RunPipeline(std::string fileBytes, const PipelineSteps& steps,
                            const PassListener& afterPass) {
-  PipelineResult out{ExpansionOutcome::kDone,
+  PipelineResult out{false, ExpansionOutcome::kDone,
                      WorkingSession(steps.raw ? BoxLines::kRaw : BoxLines::kShaped)};
-  out.session.Collect(out.session.LoadedInput(std::move(fileBytes)));
+  std::optional<std::string> input =
+      out.session.LoadedInput(std::move(fileBytes), kMaxExpandedTextBytes);
+  if (!input) {
+    out.loadTooLarge = true;
+    return out;
+  }
+  out.session.Collect(std::move(*input));
   if (steps.collectOnly)
     return out;
   ExpansionControl control;

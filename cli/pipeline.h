@@ -21,6 +21,10 @@ struct PipelineSteps {
 };
 
 struct PipelineResult {
+  // Whether the input, its lines ended with CR LF, would have been longer
+  // than kMaxExpandedTextBytes: nothing was loaded then, and the session is
+  // as it started.
+  bool loadTooLarge = false;
   // kTooLarge when the expansion stopped at the size bound: the session's
   // output is then empty.
   ExpansionOutcome expansion = ExpansionOutcome::kDone;

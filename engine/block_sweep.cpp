@@ -1,6 +1,7 @@
 #include "engine/block_sweep.h"
 
 #include <algorithm>
+#include <atomic>
 #include <system_error>
 #include <thread>
 
@@ -31,6 +32,20 @@ std::size_t RunEnd(std::string_view text, std::size_t pos, bool separators) {
 // that run on.
 constexpr std::size_t kMostBlocksTaken = 8;
 
+// What a sweep may write before it charges its budget: a block's text
+// after its passes is seldom longer.
+constexpr std::size_t kWorkingAllowance = std::size_t{1} << 20;
+
+// The blocks a thread takes at once, at most: a run of them, whose texts
+// lie side by side in the thread's store, makes one piece of the result.
+constexpr std::size_t kMostBlocksClaimed = 512;
+
+SweptBlock NotReached() {
+  SweptBlock left;
+  left.kind = SweptBlock::Kind::kNotReached;
+  return left;
+}
+
 }  // namespace
 
 std::string_view SweptStore::Keep(std::string_view text) {
@@ -48,12 +63,42 @@ void SweptStore::MoveTo(std::deque<std::string>& storage) {
   texts_.clear();
 }
 
+bool SweepBudget::Charge(std::size_t bytes) {
+  if (Spent())
+    return false;
+  const std::size_t before = held_.fetch_add(bytes, std::memory_order_relaxed);
+  if (before <= limit_ && bytes <= limit_ - before)
+    return true;
+  held_.fetch_sub(bytes, std::memory_order_relaxed);
+  spent_.store(true, std::memory_order_relaxed);
+  return false;
+}
+
 SweptBlock BlockSweeper::Sweep(std::string_view text, std::int32_t stage,
-                               const std::vector<CallSite>& sites, std::size_t maxBytes) {
+                               const std::vector<CallSite>& sites, std::size_t maxBytes,
+                               SweepBudget* budget) {
   SweptBlock swept;
+  // Room grown for one long block is not held on to for the short ones.
+  if (out_.capacity() > kWorkingAllowance)
+    std::string().swap(out_);
   out_.clear();
   seams_.clear();
   found_.clear();
+  changes_.clear();
+  // What out_ has been charged for beyond the allowance, given back however
+  // the sweep ends.
+  std::size_t charged = 0;
+  struct Working {
+    SweepBudget* budget;
+    std::size_t& charged;
+    ~Working() {
+      if (budget != nullptr)
+        budget->Refund(charged);
+    }
+  } working{budget, charged};
+  // How much the calls that lengthen the text add together: the most the
+  // block holds at any pass is its text with all of them expanded.
+  std::size_t growth = 0;
   // The text before this offset is in out_, its calls expanded.
   std::size_t copied = 0;
   for (const CallSite& site : sites) {
@@ -112,8 +157,20 @@ SweptBlock BlockSweeper::Sweep(std::string_view text, std::int32_t stage,
     const std::int64_t change =
         static_cast<std::int64_t>(out_.size() - bodyStart) - static_cast<std::int64_t>(end - start);
     if (change > 0)
-      swept.growth += static_cast<std::size_t>(change);
+      growth += static_cast<std::size_t>(change);
+    // Past the bound, the passes one by one tell which pass stops, and how.
+    if (growth > maxBytes || text.size() > maxBytes - growth)
+      return {};
+    if (budget != nullptr && out_.size() > charged + kWorkingAllowance) {
+      const std::size_t more = out_.size() - kWorkingAllowance - charged;
+      if (!budget->Charge(more))
+        return NotReached();
+      charged += more;
+    }
     swept.sizeChange += change;
+    if (swept.firstRow == 0 || row < swept.firstRow)
+      swept.firstRow = row;
+    changes_.push_back({row, site.name, change});
     seams_.emplace_back(bodyStart, row);
     seams_.emplace_back(out_.size(), row);
     copied = end;
@@ -123,64 +180,111 @@ SweptBlock BlockSweeper::Sweep(std::string_view text, std::int32_t stage,
     return swept;
   }
   out_.append(text, copied);
-  // The most the block holds at any pass is its text with every call that
-  // lengthens it expanded. Past the bound, the passes one by one tell which
-  // pass stops, and how.
-  if (text.size() + swept.growth > maxBytes)
-    return {};
   for (const auto& [seam, row] : seams_) {
     names_.ScanAcross(out_, seam, row, found_);
     if (!found_.empty())
       return {};
+  }
+  if (budget != nullptr) {
+    budget->Refund(charged);
+    charged = 0;
+    if (!budget->Charge(out_.size()))
+      return NotReached();
   }
   swept.kind = SweptBlock::Kind::kSwept;
   swept.text = store_.Keep(out_);
   return swept;
 }
 
-std::vector<SweptBlock> SweepOnThreads(const std::vector<std::string_view>& blocks,
-                                       const CallNames& names, NameShapes& shapes,
-                                       std::size_t maxBytes, unsigned threads, std::size_t room,
-                                       std::deque<std::string>& storage) {
-  std::vector<SweptBlock> results(blocks.size());
+namespace {
+
+// The blocks a thread takes next: few enough that the budget left has room
+// for several such runs on every thread, going by what the blocks swept so
+// far kept each, so that the sweeps stop near a common front.
+std::size_t BlocksToClaim(const SweepBudget& budget, std::size_t blocksDone, unsigned threads) {
+  constexpr std::size_t kFirstClaim = 8;
+  constexpr std::size_t kRunsAhead = 4;
+  if (blocksDone == 0)
+    return kFirstClaim;
+  const std::size_t held = std::min(budget.Held(), budget.Limit());
+  const std::size_t perBlock = std::max<std::size_t>(held / blocksDone, 1);
+  const std::size_t left = budget.Limit() - held;
+  return std::clamp<std::size_t>(left / perBlock / (kRunsAhead * threads), 1, kMostBlocksClaimed);
+}
+
+}  // namespace
+
+SweptAhead SweepOnThreads(const std::vector<std::string_view>& blocks, const CallNames& names,
+                          NameShapes& shapes, std::size_t maxBytes, unsigned threads,
+                          std::size_t room, std::deque<std::string>& storage, SweepBudget& budget) {
+  SweptAhead ahead;
+  ahead.blocks.assign(blocks.size(), NotReached());
+  ahead.sizeChanges.assign(names.Count(), 0);
+  ahead.calls.assign(names.Count(), 0);
   if (blocks.empty())
-    return results;
+    return ahead;
+  std::vector<SweptBlock>& results = ahead.blocks;
   threads = static_cast<unsigned>(std::clamp<std::size_t>(threads, 1, blocks.size()));
   std::vector<SweptStore> stores(threads, SweptStore(room));
-  // Each thread sweeps a run of blocks side by side, so that their texts lie
-  // side by side in its store too.
-  const auto sweepRun = [&](unsigned t) {
+  // By thread, by name: what the calls of its kept sweeps change.
+  std::vector<SweptAhead> changes(threads);
+  std::atomic<std::size_t> nextBlock{0};
+  std::atomic<std::size_t> blocksDone{0};
+  const auto sweepRuns = [&](unsigned t) {
     BlockSweeper sweeper(names, shapes, stores[t]);
     std::vector<CallSite> sites;
+    SweptAhead& own = changes[t];
     try {
-      for (std::size_t k = blocks.size() * t / threads; k < blocks.size() * (t + 1) / threads;) {
-        std::string_view text = blocks[k];
-        std::size_t taken = 0;
-        sites.clear();
-        names.Scan(text, 0, 0, 0, sites);
-        for (;;) {
-          results[k] = sweeper.Sweep(text, 0, sites, maxBytes);
-          const std::size_t next = k + taken + 1;
-          if (results[k].kind != SweptBlock::Kind::kRunsOn || taken == kMostBlocksTaken ||
-              next == blocks.size() || text.data() + text.size() != blocks[next].data())
-            break;
-          // No call reaches across a block's end, so the sites of the text
-          // taken in are those of the block alone.
-          names.Scan(blocks[next], 0, 0, static_cast<std::uint32_t>(text.size()), sites);
-          text = std::string_view(text.data(), text.size() + blocks[next].size());
-          ++taken;
+      own.sizeChanges.assign(names.Count(), 0);
+      own.calls.assign(names.Count(), 0);
+      while (!budget.Spent()) {
+        const std::size_t claimed =
+            BlocksToClaim(budget, blocksDone.load(std::memory_order_relaxed), threads);
+        std::size_t k = nextBlock.fetch_add(claimed, std::memory_order_relaxed);
+        const std::size_t end = std::min(blocks.size(), k + std::min(claimed, blocks.size()));
+        while (k < end && !budget.Spent()) {
+          std::string_view text = blocks[k];
+          std::size_t taken = 0;
+          sites.clear();
+          names.Scan(text, 0, 0, 0, sites);
+          SweptBlock swept;
+          for (;;) {
+            swept = sweeper.Sweep(text, 0, sites, maxBytes, &budget);
+            const std::size_t next = k + taken + 1;
+            if (swept.kind != SweptBlock::Kind::kRunsOn || taken == kMostBlocksTaken ||
+                next == blocks.size() || text.data() + text.size() != blocks[next].data())
+              break;
+            // No call reaches across a block's end, so the sites of the text
+            // taken in are those of the block alone.
+            names.Scan(blocks[next], 0, 0, static_cast<std::uint32_t>(text.size()), sites);
+            text = std::string_view(text.data(), text.size() + blocks[next].size());
+            ++taken;
+          }
+          if (swept.kind == SweptBlock::Kind::kNotReached)
+            break;  // the budget is spent: this block and the rest are left
+          // A sweep that fails even so leaves each block to its own.
+          if (taken > 0 && swept.kind != SweptBlock::Kind::kSwept) {
+            swept = {};
+            taken = 0;
+          }
+          if (swept.kind == SweptBlock::Kind::kSwept) {
+            for (const CallChange& call : sweeper.Changes()) {
+              own.sizeChanges[call.name] += call.change;
+              ++own.calls[call.name];
+            }
+          }
+          swept.blocksTaken = taken;
+          results[k] = swept;
+          blocksDone.fetch_add(taken + 1, std::memory_order_relaxed);
+          k += taken + 1;
         }
-        // A sweep that fails even so leaves each block to its own.
-        if (taken > 0 && results[k].kind != SweptBlock::Kind::kSwept) {
-          results[k] = {};
-          taken = 0;
-        }
-        results[k].blocksTaken = taken;
-        k += taken + 1;
+        if (end == blocks.size())
+          break;
       }
     } catch (...) {
       // Out of memory, or a block past what one may hold: the blocks left
-      // go pass by pass, which meets the same limit and tells it.
+      // go as if no thread had got to them, which meets the same limit and
+      // tells it.
     }
   };
   {
@@ -190,17 +294,23 @@ std::vector<SweptBlock> SweepOnThreads(const std::vector<std::string_view>& bloc
     running.reserve(threads - 1);
     try {
       for (unsigned t = 1; t < threads; ++t)
-        running.emplace_back(sweepRun, t);
+        running.emplace_back(sweepRuns, t);
     } catch (const std::system_error&) {
-      // No more threads to be had: the runs not started go pass by pass.
+      // No more threads to be had: those started do the work.
     }
-    sweepRun(0);
+    sweepRuns(0);
     for (std::thread& thread : running)
       thread.join();
   }
   for (SweptStore& store : stores)
     store.MoveTo(storage);
-  return results;
+  for (const SweptAhead& own : changes) {
+    for (std::size_t name = 0; name < own.sizeChanges.size(); ++name) {
+      ahead.sizeChanges[name] += own.sizeChanges[name];
+      ahead.calls[name] += own.calls[name];
+    }
+  }
+  return ahead;
 }
 
 }  // namespace makro::detail

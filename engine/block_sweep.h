@@ -2,6 +2,7 @@
 // apart, and such sweeps of many blocks on several threads at once.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -38,13 +39,43 @@ class SweptStore {
   std::deque<std::string> texts_;
 };
 
+// The bytes that sweeps on several threads may hold together: what they
+// keep, and what a sweep under way has written beyond a small allowance. A
+// sweep charges bytes before it holds them; once a charge would pass the
+// limit, it fails, and so does every charge after it, so that all the sweeps
+// stop soon after the first one finds the budget spent.
+class SweepBudget {
+ public:
+  explicit SweepBudget(std::size_t limit) : limit_(limit) {}
+
+  SweepBudget(const SweepBudget&) = delete;
+  SweepBudget& operator=(const SweepBudget&) = delete;
+
+  // Charges `bytes`, or charges nothing and returns false when the total
+  // would pass the limit or the budget is spent already.
+  [[nodiscard]] bool Charge(std::size_t bytes);
+  // Gives back bytes charged before.
+  void Refund(std::size_t bytes) { held_.fetch_sub(bytes, std::memory_order_relaxed); }
+
+  // Whether a charge has failed.
+  [[nodiscard]] bool Spent() const { return spent_.load(std::memory_order_relaxed); }
+  [[nodiscard]] std::size_t Held() const { return held_.load(std::memory_order_relaxed); }
+  [[nodiscard]] std::size_t Limit() const { return limit_; }
+
+ private:
+  const std::size_t limit_;
+  std::atomic<std::size_t> held_{0};
+  std::atomic<bool> spent_{false};
+};
+
 // What a sweep made of a block.
 struct SweptBlock {
   enum class Kind : std::uint8_t {
-    kNotSwept,   // the block must go pass by pass
-    kRunsOn,     // as kNotSwept, for a call's arguments reach its end
-    kUnchanged,  // no later pass calls into it
-    kSwept,      // `text` is its text after every pass
+    kNotReached,  // not swept: the sweeps stopped, or it was swept with the block before it
+    kNotSwept,    // the block must go pass by pass
+    kRunsOn,      // as kNotSwept, for a call's arguments reach its end
+    kUnchanged,   // no later pass calls into it
+    kSwept,       // `text` is its text after every pass
   };
   Kind kind = Kind::kNotSwept;
   std::string_view text;
@@ -54,8 +85,16 @@ struct SweptBlock {
 
   [[nodiscard]] bool Done() const { return kind == Kind::kUnchanged || kind == Kind::kSwept; }
   std::int64_t sizeChange = 0;
-  // How much its calls that lengthen the text add together.
-  std::size_t growth = 0;
+  // The first pass that expanded one of its calls (kSwept).
+  std::int32_t firstRow = 0;
+};
+
+// How much one call that a sweep expanded changed the length of the text,
+// and in which pass.
+struct CallChange {
+  std::int32_t row;
+  std::uint32_t name;
+  std::int64_t change;
 };
 
 // Sweeps blocks one at a time, with working space kept from block to block.
@@ -73,10 +112,17 @@ class BlockSweeper {
   // and when no body, and no seam beside one, makes a call for a later pass.
   // Otherwise, or when the block would pass `maxBytes` on the way, the
   // result is kNotSwept, or kRunsOn when arguments reach the end. The result's text is kept in the
-  // store. Changes nothing else: while every shape is made, sweepers on other threads may share the
-  // names and shapes.
+  // store. With a `budget`, the bytes it writes beyond a small allowance and the bytes it keeps are
+  // charged to it first; when a charge fails the result is kNotReached and nothing is held. Changes
+  // nothing else: while every shape is made, sweepers on other threads may share the names and
+  // shapes.
   [[nodiscard]] SweptBlock Sweep(std::string_view text, std::int32_t stage,
-                                 const std::vector<CallSite>& sites, std::size_t maxBytes);
+                                 const std::vector<CallSite>& sites, std::size_t maxBytes,
+                                 SweepBudget* budget = nullptr);
+
+  // The calls that the last sweep expanded, in text order, when it gave a
+  // text (kSwept); their changes add up to its sizeChange.
+  [[nodiscard]] const std::vector<CallChange>& Changes() const { return changes_; }
 
  private:
   const CallNames& names_;
@@ -86,22 +132,34 @@ class BlockSweeper {
   // The offsets in out_ where a body begins or ends, with its pass.
   std::vector<std::pair<std::size_t, std::int32_t>> seams_;
   std::vector<CallSite> found_;
+  std::vector<CallChange> changes_;
   std::string out_;
   std::string instance_;
   std::string scratch_;
 };
 
+// What SweepOnThreads made of the blocks.
+struct SweptAhead {
+  // One result a block.
+  std::vector<SweptBlock> blocks;
+  // By name id: how much the calls of the name that the kSwept results
+  // expanded change the text's length together, and how many they are.
+  std::vector<std::int64_t> sizeChanges;
+  std::vector<std::int64_t> calls;
+};
+
 // Sweeps the fresh blocks `blocks` (their sites found here, before any pass)
 // on up to `threads` threads, each keeping its texts in strings of `room`
-// bytes that end up at the end of `storage`. One result a block, kNotSwept
-// for a block that must go pass by pass or that a thread did not get to. A
-// block whose arguments run on is swept together with the blocks after it,
-// when they lie right after it: its result takes them in, and theirs are
-// then of no use. Every shape must be made before.
-[[nodiscard]] std::vector<SweptBlock> SweepOnThreads(const std::vector<std::string_view>& blocks,
-                                                     const CallNames& names, NameShapes& shapes,
-                                                     std::size_t maxBytes, unsigned threads,
-                                                     std::size_t room,
-                                                     std::deque<std::string>& storage);
+// bytes that end up at the end of `storage`. The threads take the blocks in
+// runs in text order, so that what is swept when they stop is about a front
+// part of the text, and they stop once `budget` is spent: the blocks that
+// none got to are kNotReached. A block that must go pass by pass is
+// kNotSwept (or kRunsOn). A block whose arguments run on is swept together
+// with the blocks after it, when they lie right after it: its result takes
+// them in, and theirs are then of no use. Every shape must be made before.
+[[nodiscard]] SweptAhead SweepOnThreads(const std::vector<std::string_view>& blocks,
+                                        const CallNames& names, NameShapes& shapes,
+                                        std::size_t maxBytes, unsigned threads, std::size_t room,
+                                        std::deque<std::string>& storage, SweepBudget& budget);
 
 }  // namespace makro::detail

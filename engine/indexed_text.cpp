@@ -61,6 +61,10 @@ unsigned ThreadCount(const SweepThreads& threads) {
   return usable;
 }
 
+std::size_t SaturatingSum(std::size_t a, std::size_t b) {
+  return a > SIZE_MAX - b ? SIZE_MAX : a + b;
+}
+
 std::uint32_t Offset(std::size_t offset) {
   if (offset > UINT32_MAX)
     throw LengthLimitError(LengthLimit::kExpandedTextBlock);
@@ -86,7 +90,10 @@ void IndexedText::CutInput() {
   const std::string_view input = storage_.front();
   storage_.resize(1);
   sweptStore_.Clear();
+  aheadTexts_.clear();
   ahead_.clear();
+  aheadSizeChanges_.clear();
+  aheadCalls_.clear();
   blocks_.clear();
   keys_.clear();
   head_ = -1;
@@ -197,40 +204,92 @@ PassOutcome IndexedText::PassAll(const PassBounds& bounds, const SweepThreads& t
   stages_.assign(blocks_.size(), -1);
   sizeChanges_.assign(static_cast<std::size_t>(passCount) + 1, 0);
   callCounts_.assign(static_cast<std::size_t>(passCount) + 1, 0);
+  rowBytes_.assign(static_cast<std::size_t>(passCount) + 1, 0);
   allBounds_ = &bounds;
-  swept_ = false;
-  sweptGrowth_ = 0;
+  completed_ = 0;
+  firstCalledRow_ = 0;
+  guardBytes_ = SaturatingSum(inputSize, SaturatingSum(bounds.maxBytes, bounds.maxBytes));
   try {
     if (SweepsAhead(size_, names_.Count(), threads))
       SweepAhead(ThreadCount(threads));
-    for (std::int32_t b = head_; b >= 0; b = blocks_[static_cast<std::size_t>(b)].next)
+    for (std::int32_t b = head_; b >= 0; b = blocks_[static_cast<std::size_t>(b)].next) {
       Advance(b, passCount);
+      Trim(blocks_[static_cast<std::size_t>(b)]);
+      completed_ += blocks_[static_cast<std::size_t>(b)].Bytes().size();
+      if (completed_ > bounds.maxBytes && firstCalledRow_ != 0)
+        return PassOutcome::kTooLarge;
+    }
   } catch (const Stop& stop) {
     if (stop.outcome == PassOutcome::kTooLarge)
       return PassOutcome::kTooLarge;
     return PassOneByOne(bounds);
   }
+  CountSweptAhead();
   // The passes' texts, one after the other: the input, changed by each pass.
-  // The swept blocks tell only how much their calls lengthen the text in
-  // all, which bounds every pass's text from above.
   std::int64_t size = static_cast<std::int64_t>(inputSize);
-  std::size_t ceiling = inputSize + sweptGrowth_;
-  bool called = swept_;
+  bool called = false;
   for (std::int32_t row = 1; row <= passCount; ++row) {
-    const std::int64_t change = sizeChanges_[static_cast<std::size_t>(row)];
-    size += change;
-    ceiling += static_cast<std::size_t>(std::max<std::int64_t>(change, 0));
+    size += sizeChanges_[static_cast<std::size_t>(row)];
     if (callCounts_[static_cast<std::size_t>(row)] > 0) {
       called = true;
-      if (!swept_ && static_cast<std::size_t>(size) > bounds.maxBytes)
+      if (static_cast<std::size_t>(size) > bounds.maxBytes)
         return PassOutcome::kTooLarge;
     }
   }
-  if (swept_ && ceiling > bounds.maxBytes)
-    return PassOneByOne(bounds);
   if (originalBlocks_ == 0)
     std::string().swap(storage_.front());
   return called ? PassOutcome::kExpanded : PassOutcome::kNoCall;
+}
+
+void IndexedText::CountSweptAhead() {
+  for (std::uint32_t name = 0; name < aheadSizeChanges_.size(); ++name) {
+    const auto row = static_cast<std::size_t>(names_.FirstRow(name));
+    sizeChanges_[row] += aheadSizeChanges_[name];
+    callCounts_[row] += aheadCalls_[name];
+  }
+  // A result the walk did not take is swept again, to take back what its
+  // calls were counted for: few are, those whose blocks a call before them
+  // reached into, and those swept twice where two threads' runs meet.
+  SweptStore scratch(0);
+  BlockSweeper again(names_, shapes_, scratch);
+  std::vector<CallSite> sites;
+  for (std::size_t k = 0; k < ahead_.size(); ++k) {
+    const SweptBlock& left = ahead_[k];
+    if (left.kind != SweptBlock::Kind::kSwept)
+      continue;
+    sites.clear();
+    std::string_view text = aheadTexts_[k];
+    names_.Scan(text, 0, 0, 0, sites);
+    for (std::size_t taken = 1; taken <= left.blocksTaken; ++taken) {
+      const std::string_view next = aheadTexts_[k + taken];
+      names_.Scan(next, 0, 0, Offset(text.size()), sites);
+      text = std::string_view(text.data(), text.size() + next.size());
+    }
+    if (again.Sweep(text, 0, sites, allBounds_->maxBytes).kind != SweptBlock::Kind::kSwept)
+      continue;  // cannot be: the same sweep of the same text
+    for (const CallChange& call : again.Changes()) {
+      sizeChanges_[static_cast<std::size_t>(call.row)] -= call.change;
+      --callCounts_[static_cast<std::size_t>(call.row)];
+    }
+    scratch.Clear();
+  }
+}
+
+void IndexedText::StopOnStages() const {
+  std::vector<std::size_t> bytes(static_cast<std::size_t>(table_.MacroCount()) + 1, 0);
+  for (std::int32_t b = head_; b >= 0; b = blocks_[static_cast<std::size_t>(b)].next) {
+    const std::int32_t stage = stages_[static_cast<std::size_t>(b)];
+    if (stage >= 1)
+      bytes[static_cast<std::size_t>(stage)] += blocks_[static_cast<std::size_t>(b)].Bytes().size();
+  }
+  // A pass with no call leaves the text of the pass before: the bound
+  // counts from the first pass with one.
+  for (std::size_t row = firstCalledRow_ == 0 ? bytes.size() : firstCalledRow_; row < bytes.size();
+       ++row) {
+    if (bytes[row] > allBounds_->maxBytes)
+      throw Stop{PassOutcome::kTooLarge};
+  }
+  throw Stop{PassOutcome::kNoCall};
 }
 
 bool IndexedText::SweepsAhead(std::size_t textBytes, std::uint32_t nameCount,
@@ -257,15 +316,23 @@ PassOutcome IndexedText::PassOneByOne(const PassBounds& bounds) {
 
 void IndexedText::SweepAhead(unsigned threads) {
   shapes_.MakeAll();
-  std::vector<std::string_view> texts;
-  texts.reserve(blocks_.size());
+  aheadTexts_.clear();
+  aheadTexts_.reserve(blocks_.size());
   for (const Block& block : blocks_)
-    texts.push_back(block.Bytes());
-  // A thread's run of blocks fits one string of its store unless the calls
-  // lengthen it by more than an eighth.
+    aheadTexts_.push_back(block.Bytes());
+  // A thread's share of the blocks fits one string of its store unless the
+  // calls lengthen it by more than an eighth.
   const std::size_t run = size_ / threads;
-  ahead_ = SweepOnThreads(texts, names_, shapes_, allBounds_->maxBytes, threads,
-                          SweptRoom(run + run / 8), storage_);
+  // What the sweeps keep ahead of the walk: once they hold half again the
+  // bound, the walk meets the bound in the front part they made, unless its
+  // calls took up much of what they made.
+  const std::size_t maxBytes = allBounds_->maxBytes;
+  SweepBudget budget(SaturatingSum(maxBytes, maxBytes / 2));
+  SweptAhead swept = SweepOnThreads(aheadTexts_, names_, shapes_, maxBytes, threads,
+                                    SweptRoom(run + run / 8), storage_, budget);
+  ahead_ = std::move(swept.blocks);
+  aheadSizeChanges_ = std::move(swept.sizeChanges);
+  aheadCalls_ = std::move(swept.calls);
 }
 
 bool IndexedText::FollowedByFresh(std::int32_t b, std::size_t count) const {
@@ -278,7 +345,8 @@ bool IndexedText::FollowedByFresh(std::int32_t b, std::size_t count) const {
   return true;
 }
 
-void IndexedText::TakeSwept(std::int32_t b, const SweptBlock& swept) {
+void IndexedText::TakeSwept(std::int32_t b, const SweptBlock& swept,
+                            const std::vector<CallChange>* changes) {
   for (std::size_t k = 0; k < swept.blocksTaken; ++k) {
     const std::int32_t next = blocks_[static_cast<std::size_t>(b)].next;
     Block& taken = blocks_[static_cast<std::size_t>(next)];
@@ -297,11 +365,15 @@ void IndexedText::TakeSwept(std::int32_t b, const SweptBlock& swept) {
   }
   block.swept = swept.text;
   std::string().swap(block.owned);
-  swept_ = true;
-  sweptGrowth_ += swept.growth;
   size_ = static_cast<std::size_t>(static_cast<std::int64_t>(size_) + swept.sizeChange);
-  if (size_ > allBounds_->maxBytes)
-    throw Stop{PassOutcome::kNoCall};
+  if (firstCalledRow_ == 0 || swept.firstRow < firstCalledRow_)
+    firstCalledRow_ = swept.firstRow;
+  if (changes != nullptr) {
+    for (const CallChange& call : *changes) {
+      sizeChanges_[static_cast<std::size_t>(call.row)] += call.change;
+      ++callCounts_[static_cast<std::size_t>(call.row)];
+    }
+  }
 }
 
 void IndexedText::Advance(std::int32_t b, std::int32_t target) {
@@ -310,10 +382,12 @@ void IndexedText::Advance(std::int32_t b, std::int32_t target) {
   // one whose sweep ahead failed would fail here again.
   const bool fresh = stages_[static_cast<std::size_t>(b)] < 0;
   const bool last = target == table_.MacroCount();
-  const bool sweptAhead = fresh && static_cast<std::size_t>(b) < ahead_.size();
+  const bool sweptAhead = fresh && static_cast<std::size_t>(b) < ahead_.size() &&
+                          ahead_[static_cast<std::size_t>(b)].kind != SweptBlock::Kind::kNotReached;
   if (sweptAhead && last && ahead_[static_cast<std::size_t>(b)].Done() &&
       FollowedByFresh(b, ahead_[static_cast<std::size_t>(b)].blocksTaken)) {
-    TakeSwept(b, ahead_[static_cast<std::size_t>(b)]);
+    TakeSwept(b, ahead_[static_cast<std::size_t>(b)], nullptr);
+    ahead_[static_cast<std::size_t>(b)] = {};  // taken: its calls are counted
     return;
   }
   if (fresh) {
@@ -326,7 +400,7 @@ void IndexedText::Advance(std::int32_t b, std::int32_t target) {
         blocks_[static_cast<std::size_t>(b)].Bytes(), stages_[static_cast<std::size_t>(b)],
         fresh ? scanned_ : blocks_[static_cast<std::size_t>(b)].sites, allBounds_->maxBytes);
     if (swept.Done()) {
-      TakeSwept(b, swept);
+      TakeSwept(b, swept, &sweeper_.Changes());
       return;
     }
   }
@@ -371,10 +445,17 @@ void IndexedText::Advance(std::int32_t b, std::int32_t target) {
       throw Stop{PassOutcome::kTooLarge};
     sizeChanges_[static_cast<std::size_t>(row)] += pass.sizeChange;
     callCounts_[static_cast<std::size_t>(row)] += pass.callsDone;
+    if (pass.callsDone > 0 && (firstCalledRow_ == 0 || row < firstCalledRow_))
+      firstCalledRow_ = row;
+    // What the rewrites of one pass make are pieces of its text, none
+    // within another.
+    rowBytes_[static_cast<std::size_t>(row)] += pass.made;
+    if (rowBytes_[static_cast<std::size_t>(row)] > allBounds_->maxBytes)
+      throw Stop{PassOutcome::kTooLarge};
     // The blocks stand at different passes, so their length together is the
-    // text of no pass: past the bound, only the passes one by one can tell.
-    if (size_ > allBounds_->maxBytes)
-      throw Stop{PassOutcome::kNoCall};
+    // text of no pass.
+    if (size_ - std::min(size_, completed_) > guardBytes_)
+      StopOnStages();
   }
   stages_[static_cast<std::size_t>(b)] = target;
 }
@@ -455,16 +536,21 @@ PassOutcome IndexedText::Rewrite(std::int32_t b, std::size_t firstCall, PassStat
   const std::size_t start = sites[firstCall].offset;
   const std::size_t length = block.Bytes().size();
   // Room for the rewritten block, so that a long one is not copied again as
-  // it grows: exact for a macro without parameters.
+  // it grows, and a short one holds little room to spare: exact for a macro
+  // without parameters.
   std::size_t expected = length + length / 8;
   std::size_t expectedSites = sites.size();
   if (macro.paramNames.empty()) {
     const auto calls = static_cast<std::size_t>(
         std::count_if(sites.begin() + static_cast<std::ptrdiff_t>(firstCall), sites.end(),
                       [&](const CallSite& s) { return s.name == pass.name; }));
+    // Sites of one name may overlap, "!!a!!a!!", and then fewer are calls:
+    // the room is then more than needed, or less by a few bytes.
     if (macro.body.size() > callLength)
       expected = length + calls * (macro.body.size() - callLength);
-    expectedSites += calls * pass.shape->bodySites.size();
+    else
+      expected = length - std::min(length, calls * (callLength - macro.body.size()));
+    expectedSites += calls * pass.shape->bodySites.size() - calls;
   }
   // A rewrite stops once the block passes the bound: no room beyond it.
   if (maxBytes < SIZE_MAX - length)
@@ -585,6 +671,7 @@ PassOutcome IndexedText::Rewrite(std::int32_t b, std::size_t firstCall, PassStat
   }
   if (!allAtOnce_)
     pass.written += out.size();
+  pass.made = out.size();
   pass.sizeChange =
       static_cast<std::int64_t>(out.size()) - static_cast<std::int64_t>(start + work.source.size());
   size_ = static_cast<std::size_t>(static_cast<std::int64_t>(size_) + pass.sizeChange);
@@ -594,8 +681,6 @@ PassOutcome IndexedText::Rewrite(std::int32_t b, std::size_t firstCall, PassStat
     std::string().swap(work.sourceCopy);
   if (work.sources.capacity() * sizeof(CallSite) > kKeptScratch)
     std::vector<CallSite>().swap(work.sources);
-  if (out.capacity() - out.size() > kKeptScratch)
-    out.shrink_to_fit();
   // Once no block points into the input, it can go, unless a start over may
   // need it.
   if (originalBlocks_ == 0 && !allAtOnce_ && storage_.front().capacity() > 0)
@@ -626,6 +711,16 @@ PassOutcome IndexedText::Rewrite(std::int32_t b, std::size_t firstCall, PassStat
   return PassOutcome::kExpanded;
 }
 
+void IndexedText::Trim(Block& block) {
+  // Room to spare in a block is given back once it is more than a quarter of
+  // what the block holds: the many short blocks of a text that the last
+  // passes shorten would otherwise hold several times the text.
+  constexpr std::size_t kLeastSpare = 256;
+  if (block.owned.capacity() - block.owned.size() > std::max(block.owned.size() / 4, kLeastSpare))
+    block.owned.shrink_to_fit();
+  std::vector<CallSite>().swap(block.sites);
+}
+
 void IndexedText::Cut(std::int32_t b) {
   const std::string& bytes = blocks_[static_cast<std::size_t>(b)].owned;
   Offset(bytes.size());
@@ -654,7 +749,11 @@ void IndexedText::Cut(std::int32_t b) {
     Block& target = blocks_[static_cast<std::size_t>(piece)];
     const std::size_t from = ends[k - 1];
     target.owned.assign(first.owned, from, ends[k] - from);
-    for (; s < first.sites.size() && first.sites[s].offset < ends[k]; ++s) {
+    std::size_t last = s;
+    while (last < first.sites.size() && first.sites[last].offset < ends[k])
+      ++last;
+    target.sites.reserve(last - s);
+    for (; s < last; ++s) {
       target.sites.push_back(
           {first.sites[s].offset - static_cast<std::uint32_t>(from), first.sites[s].name});
       Push(first.sites[s].name, piece);
@@ -664,6 +763,7 @@ void IndexedText::Cut(std::int32_t b) {
   first.owned.resize(ends.front());
   first.owned.shrink_to_fit();
   first.sites.resize(firstSites);
+  first.sites.shrink_to_fit();
 }
 
 void IndexedText::InsertAfter(std::int32_t block, std::size_t count) {

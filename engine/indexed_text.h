@@ -77,7 +77,9 @@ class IndexedText {
   // Joined() and Take(); `bounds` may bound the text but not ask whether to
   // go on. kTooLarge exactly when some pass's text, or a body being built,
   // would pass the bound; otherwise kNoCall when no pass had a call. The
-  // same text on any number of threads.
+  // same text on any number of threads. What it holds stays within about
+  // the input and three times the bound, and it stops about as soon as the
+  // text it has made passes the bound.
   [[nodiscard]] PassOutcome PassAll(const PassBounds& bounds, const SweepThreads& threads = {});
 
   // Whether PassAll sweeps ahead on threads a text of `textBytes` with
@@ -123,6 +125,8 @@ class IndexedText {
     std::int64_t sizeChange = 0;
     // Pass by pass, the length of the blocks the pass has rewritten.
     std::size_t written = 0;
+    // The length of the block the last rewrite made, before it was cut.
+    std::size_t made = 0;
   };
 
   // What a rewrite reads and works with. A rewrite may bring a following
@@ -173,11 +177,21 @@ class IndexedText {
   // input that followed it, untouched by any pass.
   [[nodiscard]] bool FollowedByFresh(std::int32_t b, std::size_t count) const;
   // Makes what a sweep made block `b`'s text after every pass, with the
-  // blocks it takes in.
-  void TakeSwept(std::int32_t b, const SweptBlock& swept);
+  // blocks it takes in. `changes` are its calls, to be counted by pass;
+  // none for a block swept ahead, whose calls the threads counted.
+  void TakeSwept(std::int32_t b, const SweptBlock& swept, const std::vector<CallChange>* changes);
+  // Called when the blocks hold much more than the text done: the blocks
+  // at one pass are pieces of that pass's text, so when together they pass
+  // the bound, the expansion stops there (kTooLarge). Otherwise nothing
+  // tells how far each pass's text is from the bound, and the passes go one
+  // by one from the input (kNoCall). Throws Stop either way.
+  [[noreturn]] void StopOnStages() const;
+  // Adds the calls that the sweeps ahead counted to the passes' changes,
+  // less those of the results that the walk did not take.
+  void CountSweptAhead();
   // The passes one by one from the input, which tell exactly which pass
   // passes the bound: PassAll's way when the blocks at their different
-  // passes cannot tell it.
+  // passes cannot tell it within the memory they may hold.
   [[nodiscard]] PassOutcome PassOneByOne(const PassBounds& bounds);
   // Adds the first row after `advancing`'s pass that names `name`, if any
   // before its target, to the passes due.
@@ -201,6 +215,9 @@ class IndexedText {
                                     std::size_t pos, bool separators);
   // Cuts block `b` again where it has grown too large.
   void Cut(std::int32_t b);
+  // Gives back the room that `block`, through all its passes, holds beyond
+  // its text.
+  static void Trim(Block& block);
   void InsertAfter(std::int32_t block, std::size_t count);
   void Relabel();
   [[nodiscard]] std::size_t BytesBefore(std::int32_t block) const;
@@ -234,7 +251,19 @@ class IndexedText {
   // All passes at once: by block, the last pass it went through (-1 before
   // its sites are found); by row, how much the pass changed the text's
   // length and how many calls it had.
+  //
+  // The blocks that the walk is done with are the front of the last pass's
+  // text, so once they pass the bound (and some pass had a call) the
+  // expansion stops there: the pass that stops is not told, but nobody
+  // asks. Beyond them, the blocks may hold up to guardBytes_.
   bool allAtOnce_ = false;
+  std::size_t completed_ = 0;
+  std::size_t guardBytes_ = SIZE_MAX;
+  // By row, the length of what the rewrites in that pass made: pieces of
+  // the pass's text, so past the bound, the pass stops.
+  std::vector<std::size_t> rowBytes_;
+  // The first pass with a call met so far, or 0.
+  std::int32_t firstCalledRow_ = 0;
   const PassBounds* allBounds_ = nullptr;
   std::vector<std::int32_t> stages_;
   std::vector<std::int64_t> sizeChanges_;
@@ -243,13 +272,13 @@ class IndexedText {
   // The blocks Advance is bringing through their passes, the innermost last.
   std::vector<Advancing*> advancing_;
   BlockSweeper sweeper_;
-  // By block of the input, what sweeping it ahead made of it.
+  // By block of the input, its text and what sweeping it ahead made of it;
+  // a result that the walk took is reset to kNotSwept. By name, what the
+  // calls of the kSwept results change, and how many they are.
+  std::vector<std::string_view> aheadTexts_;
   std::vector<SweptBlock> ahead_;
-  // Whether a sweep expanded calls, and how much those that lengthen the
-  // text add together: every pass's text is at most that much longer than
-  // the input, on top of what the blocks that went pass by pass add.
-  bool swept_ = false;
-  std::size_t sweptGrowth_ = 0;
+  std::vector<std::int64_t> aheadSizeChanges_;
+  std::vector<std::int64_t> aheadCalls_;
 
   std::vector<std::unique_ptr<Workspace>> workspaces_;
   std::size_t rewritesUnderWay_ = 0;

@@ -11,9 +11,26 @@ const char* Find(const char* from, const char* to, char byte) {
 
 }  // namespace
 
+std::size_t ShapedLength(std::string_view text) {
+  std::size_t length = text.size();
+  const char* const end = text.data() + text.size();
+  // Every lone CR and lone LF becomes a pair: one byte more each.
+  for (const char* cr = Find(text.data(), end, '\r'); cr != nullptr; cr = Find(cr + 1, end, '\r')) {
+    if (cr + 1 == end || cr[1] != '\n')
+      ++length;
+  }
+  for (const char* lf = Find(text.data(), end, '\n'); lf != nullptr; lf = Find(lf + 1, end, '\n')) {
+    if (lf == text.data() || lf[-1] != '\r')
+      ++length;
+  }
+  if (!text.empty() && text.back() != '\r' && text.back() != '\n')
+    length += 2;
+  return length;
+}
+
 std::string ShapeLines(std::string_view text) {
   std::string shaped;
-  shaped.reserve(text.size() + 2);
+  shaped.reserve(ShapedLength(text));
   const char* const end = text.data() + text.size();
   // Lines that already end with CR LF stay as they are, so the text is
   // copied in runs, cut only at a lone CR or a lone LF.

@@ -2,6 +2,7 @@
 // that both hand the engine exactly the same bytes.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,5 +13,9 @@ namespace makro {
 // an empty text has no lines, so the result is empty or ends with CR LF.
 //   "a" LF "b" -> "a" CR LF "b" CR LF      "x" CR "y" CR LF -> "x" CR LF "y" CR LF
 [[nodiscard]] std::string ShapeLines(std::string_view text);
+
+// The length of ShapeLines(text), found without making it: up to twice the
+// text's, when every byte is a lone CR or LF.
+[[nodiscard]] std::size_t ShapedLength(std::string_view text);
 
 }  // namespace makro

@@ -8,13 +8,18 @@
 #include "system/page_release.h"
 
 // std
+#include <algorithm>
 #include <utility>
 
 namespace makro {
 
 WorkingSession::WorkingSession(BoxLines lines) : lines_(lines) {}
 
-std::string WorkingSession::LoadedInput(std::string fileBytes) const {
+std::optional<std::string> WorkingSession::LoadedInput(std::string fileBytes,
+                                                       std::size_t maxBytes) const {
+  const std::size_t length = lines_ == BoxLines::kRaw ? fileBytes.size() : ShapedLength(fileBytes);
+  if (length > maxBytes)
+    return std::nullopt;
   if (lines_ == BoxLines::kRaw)
     return fileBytes;
   return ShapeLines(fileBytes);
@@ -39,7 +44,8 @@ void WorkingSession::Collect(std::string input) {
   // A text of mostly definitions gives back the room they took.
   if (input.size() < input.capacity() / 2)
     input.shrink_to_fit();
-  output_ = ThroughBox(ExpandedText(std::move(input)));
+  // The rest is no longer than the input, which the box holds already.
+  [[maybe_unused]] const bool shown = ThroughBox(ExpandedText(std::move(input)), SIZE_MAX, output_);
   canExpand_ = true;
 }
 
@@ -52,7 +58,9 @@ ExpansionOutcome WorkingSession::Expand(const ExpansionControl& control, OnStop 
       ExpandAllMacrosWithin(std::move(text), table_, control, expanded);
   if (outcome != ExpansionOutcome::kDone)
     return outcome;
-  ExpandedText shown = ThroughBox(std::move(expanded));
+  ExpandedText shown;
+  if (!ThroughBox(std::move(expanded), control.maxTextBytes, shown))
+    return ExpansionOutcome::kTooLarge;
   // A cancel that came after the engine's last question, or while the text
   // was shaped, still holds.
   const std::int32_t passCount = table_.MacroCount();
@@ -81,13 +89,21 @@ std::string_view WorkingSession::OutputText() {
   return output_.Pieces().empty() ? std::string_view() : output_.Pieces().front();
 }
 
-ExpandedText WorkingSession::ThroughBox(ExpandedText text) const {
-  if (lines_ == BoxLines::kRaw)
-    return text;
+bool WorkingSession::ThroughBox(ExpandedText text, std::size_t maxBytes,
+                                ExpandedText& shown) const {
+  if (lines_ == BoxLines::kRaw) {
+    shown = std::move(text);
+    return true;
+  }
   std::string joined = text.TakeJoined();
+  // Only what the line rule adds is held against the bound: a text that is
+  // longer already, as no pass changed it, is shown as it is.
+  if (ShapedLength(joined) > std::max(maxBytes, joined.size()))
+    return false;
   std::string shaped = ShapeLines(joined);
   std::string().swap(joined);
-  return ExpandedText(std::move(shaped));
+  shown = ExpandedText(std::move(shaped));
+  return true;
 }
 
 }  // namespace makro

@@ -15,6 +15,9 @@
 #include "engine/macro_table.h"
 
 // std
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,9 +39,12 @@ class WorkingSession {
   explicit WorkingSession(BoxLines lines = BoxLines::kShaped);
 
   // What the input box holds once it is loaded with `fileBytes`: every line
-  // followed by CR LF (raw: the bytes as they are).
+  // followed by CR LF (raw: the bytes as they are); nothing when that would
+  // be longer than `maxBytes`, which lone line breaks can make it, up to
+  // twice the file.
   //   "a" LF "b" -> "a" CR LF "b" CR LF
-  [[nodiscard]] std::string LoadedInput(std::string fileBytes) const;
+  [[nodiscard]] std::optional<std::string> LoadedInput(std::string fileBytes,
+                                                       std::size_t maxBytes = SIZE_MAX) const;
 
   // A load was confirmed: no macro is in effect any more (the rows stay), and
   // neither expansion nor saving is available. The output stays.
@@ -58,8 +64,9 @@ class WorkingSession {
   // "Makró&szűrés": expands the output with the macros in effect; call it
   // only while CanExpand(). On kDone the output is the result, as the output
   // box would hold it, and saving becomes available. On a stop (the size
-  // bound, a cancellation) the states stay, and so does the output unless
-  // `onStop` drops it (it is then empty). Besides the engine's questions,
+  // bound, also when the result as the box holds it would pass it; a
+  // cancellation) the states stay, and so does the output unless `onStop`
+  // drops it (it is then empty). Besides the engine's questions,
   // `control.keepGoing` is asked once more, with passesDone equal to
   // passCount, when the result is ready and before it is kept: false then
   // cancels too.
@@ -92,8 +99,10 @@ class WorkingSession {
   [[nodiscard]] const MacroTable& Table() const { return table_; }
 
  private:
-  // `text` as the output box would hold it, `text` itself when raw.
-  [[nodiscard]] ExpandedText ThroughBox(ExpandedText text) const;
+  // `text` as the output box would hold it, `text` itself when raw; false,
+  // with `shown` untouched, when the line rule would make it longer than
+  // `maxBytes`.
+  [[nodiscard]] bool ThroughBox(ExpandedText text, std::size_t maxBytes, ExpandedText& shown) const;
 
   BoxLines lines_;
   MacroTable table_;

@@ -215,7 +215,8 @@ struct WindowSides {
 // against the reference with the line rule applied where the boxes apply it.
 Difference CompareWindowRoad(const std::string& of, const std::string& text, WindowSides& sides) {
   const std::string input = ShapeLines(text);
-  if (auto d = Differs("window load" + of, sides.session.LoadedInput(text), input)) {
+  if (auto d =
+          Differs("window load" + of, sides.session.LoadedInput(text).value_or("refused"), input)) {
     return d;
   }
   sides.session.InputLoaded();
@@ -241,10 +242,15 @@ Difference CompareWindowRoad(const std::string& of, const std::string& text, Win
     std::vector<std::string> passes;
     const bool finished = reference::ExpandAllMacros(referenceText, sides.reference, result,
                                                      kMaxExpandedBytes, passes);
+    const std::string shaped = finished ? ShapeLines(result) : std::string();
+    // The line end the box adds to a result without one counts against the
+    // bound as well.
+    const bool stops =
+        !finished || (shaped.size() > kMaxExpandedBytes && shaped.size() > result.size());
     ExpansionControl control;
     control.maxTextBytes = kMaxExpandedBytes;
     const ExpansionOutcome outcome = sides.session.Expand(control);
-    if (!finished) {
+    if (stops) {
       if (outcome != ExpansionOutcome::kTooLarge) {
         return step + ": the reference grew past " + std::to_string(kMaxExpandedBytes) +
                " bytes, the session did not stop";
@@ -259,7 +265,7 @@ Difference CompareWindowRoad(const std::string& of, const std::string& text, Win
     if (outcome != ExpansionOutcome::kDone) {
       return step + ": the session stopped within the bound, the reference did not";
     }
-    expected = ShapeLines(result);
+    expected = shaped;
     if (auto d = Differs(step + ": output", sides.session.OutputText(), expected)) {
       return d;
     }

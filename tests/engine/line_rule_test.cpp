@@ -21,6 +21,8 @@ const LineCase kLineCases[] = {
     {"LF CR is two breaks", "a\n\rb", "a\r\n\r\nb\r\n"},
     {"empty lines kept", "\r\n\r\n", "\r\n\r\n"},
     {"single lone CR", "\r", "\r\n"},
+    {"only lone breaks double", "\r\r\n\n\r", "\r\n\r\n\r\n\r\n"},
+    {"a lone LF first", "\nx", "\r\nx\r\n"},
     {"other bytes untouched", std::string("\0\t\xA0\xFF", 4), std::string("\0\t\xA0\xFF\r\n", 6)},
 };
 
@@ -28,6 +30,7 @@ TEST(ShapeLines, EndsEveryLineWithCrLf) {
   for (const auto& c : kLineCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ShapeLines(c.text), c.expected);
+    EXPECT_EQ(ShapedLength(c.text), c.expected.size());
   }
 }
 

@@ -4,6 +4,7 @@
 
 // std
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,7 +71,7 @@ TEST(WorkingSession, StatesFollowTheEvents) {
 
 TEST(WorkingSession, SampleRoadGivesTheBytesTheBoxesHold) {
   WorkingSession session;
-  const std::string input = session.LoadedInput(kSample.substr(0, kSample.size() - 2));
+  const std::string input = session.LoadedInput(kSample.substr(0, kSample.size() - 2)).value();
   EXPECT_EQ(input, kSample);
   session.Collect(input);
   EXPECT_EQ(session.OutputText(), ".... !!M1!! par !!M1!! p2 \r\n....\r\n");
@@ -235,6 +236,56 @@ TEST(WorkingSession, RestoredSessionGoesOnAsTheOneItWasTakenFrom) {
       EXPECT_EQ(restored.Expand({}), original.Expand({}));
       EXPECT_EQ(restored.OutputText(), original.OutputText());
     }
+  }
+}
+
+// The line rule can lengthen a text, lone line breaks up to twice: what it
+// makes is held against the bound as the expansion's text is.
+TEST(WorkingSession, TheLineRuleStaysWithinTheBound) {
+  struct LoadCase {
+    const char* name;
+    BoxLines lines;
+    std::string file;
+    std::size_t maxBytes;
+    std::optional<std::string> input;
+  };
+  const LoadCase loads[] = {
+      {"lone CRs doubled up to the bound", BoxLines::kShaped, "\r\r\r", 6, "\r\n\r\n\r\n"},
+      {"lone CRs doubled past it", BoxLines::kShaped, "\r\r\r", 5, std::nullopt},
+      {"a missing last line end past it", BoxLines::kShaped, "abc", 4, std::nullopt},
+      {"pairs kept as they are", BoxLines::kShaped, "a\r\nb\r\n", 6, "a\r\nb\r\n"},
+      {"raw bytes as they are", BoxLines::kRaw, "\r\r\r", 3, "\r\r\r"},
+      {"raw bytes past it", BoxLines::kRaw, "\r\r\r", 2, std::nullopt},
+  };
+  for (const LoadCase& c : loads) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(WorkingSession(c.lines).LoadedInput(c.file, c.maxBytes), c.input);
+  }
+
+  // A call at the very end takes the last line end with it: the box puts
+  // one back, two bytes more than the engine made.
+  const std::string input = "!!DEF!! E #P\r\nbody\r\n!!ENDDEF!!\r\nab !!E!!\r\n";
+  struct ExpandCase {
+    const char* name;
+    BoxLines lines;
+    std::size_t maxBytes;
+    ExpansionOutcome outcome;
+    std::string output;
+  };
+  const ExpandCase expansions[] = {
+      {"the box's line end within the bound", BoxLines::kShaped, 9, ExpansionOutcome::kDone,
+       "ab body\r\n"},
+      {"the box's line end past it", BoxLines::kShaped, 8, ExpansionOutcome::kTooLarge,
+       "ab !!E!!\r\n"},
+      {"raw, no line end added", BoxLines::kRaw, 7, ExpansionOutcome::kDone, "ab body"},
+  };
+  for (const ExpandCase& c : expansions) {
+    SCOPED_TRACE(c.name);
+    WorkingSession session(c.lines);
+    session.Collect(input);
+    EXPECT_EQ(session.Expand({c.maxBytes, {}, {}}), c.outcome);
+    EXPECT_EQ(session.OutputText(), c.output);
+    EXPECT_EQ(session.CanSave(), c.outcome == ExpansionOutcome::kDone);
   }
 }
 
