@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace makro {
 namespace {
 
@@ -12,25 +16,59 @@ const char* Find(const char* from, const char* to, char byte) {
 }  // namespace
 
 std::size_t ShapedLength(std::string_view text) {
-  std::size_t length = text.size();
-  const char* const end = text.data() + text.size();
-  // Every lone CR and lone LF becomes a pair: one byte more each.
-  for (const char* cr = Find(text.data(), end, '\r'); cr != nullptr; cr = Find(cr + 1, end, '\r')) {
-    if (cr + 1 == end || cr[1] != '\n')
-      ++length;
+  if (text.empty())
+    return 0;
+  // Every lone CR and lone LF becomes a pair, one byte more each: the text
+  // grows by its CRs and LFs less two for each pair. Counted sixteen bytes
+  // at a time where the processor can, the rest one by one.
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  std::size_t breaks = 0;
+  std::size_t pairs = 0;
+  unsigned crBefore = 0;  // whether the byte before i is the CR of a pair to count
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Byte counters, each added up into the totals before it can wrap.
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const auto total = [](__m128i counts) {
+    const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+    return static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
+           static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+  };
+  while (i + 17 <= size) {
+    __m128i breakCounts = _mm_setzero_si128();
+    __m128i pairCounts = _mm_setzero_si128();
+    for (int round = 0; round < 255 && i + 17 <= size; ++round, i += 16) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+      const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 1));
+      const __m128i crs = _mm_cmpeq_epi8(chunk, cr);
+      // A match is all ones, -1: subtracting it counts one.
+      breakCounts = _mm_sub_epi8(breakCounts, _mm_or_si128(crs, _mm_cmpeq_epi8(chunk, lf)));
+      pairCounts = _mm_sub_epi8(pairCounts, _mm_and_si128(crs, _mm_cmpeq_epi8(after, lf)));
+    }
+    breaks += total(breakCounts);
+    pairs += total(pairCounts);
   }
-  for (const char* lf = Find(text.data(), end, '\n'); lf != nullptr; lf = Find(lf + 1, end, '\n')) {
-    if (lf == text.data() || lf[-1] != '\r')
-      ++length;
+  // Pairs were counted with their LF up to i: one that ends at i is counted,
+  // so the bytes from i on are counted as if none stood before them.
+#endif
+  for (; i < size; ++i) {
+    const unsigned isCr = bytes[i] == '\r';
+    const unsigned isLf = bytes[i] == '\n';
+    breaks += isCr + isLf;
+    pairs += crBefore & isLf;
+    crBefore = isCr;
   }
-  if (!text.empty() && text.back() != '\r' && text.back() != '\n')
-    length += 2;
-  return length;
+  const bool endsWithBreak = bytes[size - 1] == '\r' || bytes[size - 1] == '\n';
+  return size + breaks - 2 * pairs + (endsWithBreak ? 0 : 2);
 }
 
 std::string ShapeLines(std::string_view text) {
   std::string shaped;
-  shaped.reserve(ShapedLength(text));
+  // Room for a text whose lines end with CR LF already, the most common;
+  // lone breaks make it grow.
+  shaped.reserve(text.size() + 2);
   const char* const end = text.data() + text.size();
   // Lines that already end with CR LF stay as they are, so the text is
   // copied in runs, cut only at a lone CR or a lone LF.

@@ -150,6 +150,63 @@ TEST(MakroErrors, RunawayExpansionStopsWithExitStatus3) {
   EXPECT_EQ(ReadBytes(out), "earlier output\r\n");
 }
 
+// Runaway texts on the roads that hold most: each stops at the bound with
+// its message within an address space of 1 GiB, where the bound is 256 MiB.
+TEST(MakroErrors, RunawaysStopAtTheBoundWithinTheMemoryItLeaves) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#endif
+  struct Runaway {
+    const char* name;
+    QStringList options;
+    std::string text;
+    const char* message;  // what the one line says
+  };
+  std::string calls;
+  for (int i = 0; i < (8 << 20) / 17; ++i)
+    calls += "text !!M!! more\r\n";
+  std::string chain;
+  for (int row = 0; row < 40; ++row) {
+    const std::string next = "!!" + std::string(1, static_cast<char>('b' + row)) + "!! ";
+    chain += "!!DEF!! " + std::string(1, static_cast<char>('a' + row)) + "\r\n" + next + next +
+             next + next + next + "\r\n!!ENDDEF!!\r\n";
+  }
+  const Runaway runaways[] = {
+      {"8 MiB of calls, swept on threads",
+       {"--raw"},
+       "!!DEF!! M\r\n" + std::string(3000, 'a') + "\r\n!!ENDDEF!!\r\n" + calls,
+       "a kifejt\xC3\xA9s le\xC3\xA1llt"},
+      {"40 names, each calling the next five times, in blocks",
+       {"--raw"},
+       chain + "!!a!! !!a!! !!a!! !!a!!\r\n",
+       "a kifejt\xC3\xA9s le\xC3\xA1llt"},
+      {"129 MiB of lone CRs through the line rule",
+       {},
+       std::string(std::size_t{129} << 20, '\r'),
+       "sorv\xC3\xA9ge CR LF"},
+  };
+  for (const Runaway& runaway : runaways) {
+    SCOPED_TRACE(runaway.name);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString in = dir.filePath("be.be");
+    WriteBytes(in, runaway.text);
+    const QString out = dir.filePath("ki.ki");
+    const RunOutcome run =
+        RunMakro(QStringList(runaway.options) << "-o" << out << in, {}, [](QProcess& process) {
+          process.setChildProcessModifier([] {
+            const rlimit limit{std::size_t{1} << 30, std::size_t{1} << 30};
+            ::setrlimit(RLIMIT_AS, &limit);
+          });
+        });
+    EXPECT_TRUE(run.exitedNormally);
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_NE(run.err.find(runaway.message), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("256 MiB"), std::string::npos) << run.err;
+    EXPECT_FALSE(QFile::exists(out));
+  }
+}
+
 TEST(MakroErrors, MemoryExhaustionIsAnErrorNotACrash) {
 #ifdef __SANITIZE_ADDRESS__
   GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";

@@ -34,6 +34,23 @@ TEST(ShapeLines, EndsEveryLineWithCrLf) {
   }
 }
 
+// The length is counted many bytes at a time: pairs, lone breaks and the
+// last byte meet every place within and across those runs.
+TEST(ShapeLines, LengthIsThatOfTheShapedText) {
+  for (const std::string pattern : {"a\r\nb\rc\n\n\r", "\r\r\n", "xy\n", "\r", "word \r\n"}) {
+    std::string text;
+    while (text.size() < 80)
+      text += pattern;
+    for (std::size_t from = 0; from < pattern.size(); ++from) {
+      for (std::size_t length = 0; from + length <= text.size(); ++length) {
+        const std::string piece = text.substr(from, length);
+        SCOPED_TRACE(testing::PrintToString(piece));
+        EXPECT_EQ(ShapedLength(piece), ShapeLines(piece).size());
+      }
+    }
+  }
+}
+
 TEST(ShapeLines, ShapedTextIsAFixedPoint) {
   const std::string shaped = ShapeLines("a\rb\n\nc\r\n\rd");
   EXPECT_EQ(ShapeLines(shaped), shaped);
