@@ -58,6 +58,36 @@ void TakeArguments(std::string_view& tail, std::size_t count, std::vector<std::s
   }
 }
 
+// ReplaceAll of `pattern` in `s` by `replacement`, with `scratch` as its
+// working space, unless the result would be longer than `maxBytes`: then
+// false, having built no more than that.
+bool ReplaceAllWithin(std::string& s, const PatternSearcher& pattern, std::string_view replacement,
+                      std::string& scratch, std::size_t maxBytes) {
+  const Position n = static_cast<Position>(s.size());
+  const Position m = static_cast<Position>(pattern.Pattern().size());
+  Position k = m == 0 ? n + 1 : pattern.Find(s, 1);
+  if (k > n)
+    return s.size() <= maxBytes;
+  scratch.clear();
+  BoundedAppend out{scratch, maxBytes};
+  Position i = 1;
+  for (;;) {
+    if (!out.Append(std::string_view(s).substr(static_cast<std::size_t>(i - 1),
+                                               static_cast<std::size_t>(k - i))))
+      return false;
+    if (k > n)
+      break;
+    if (!out.Append(replacement))
+      return false;
+    i = k + m;
+    if (i > n)
+      break;
+    k = pattern.Find(s, i);
+  }
+  s.swap(scratch);
+  return true;
+}
+
 }  // namespace
 
 MacroShape::MacroShape(std::string_view params, std::string_view bodyText) : body(bodyText) {
@@ -172,8 +202,7 @@ bool SubstituteBody(const MacroShape& macro, const std::vector<std::string_view>
   if (!AppendJoined(firstSubstituted, macro.bodyPieces, args[0]))
     return false;
   for (std::size_t k = 1; k < args.size(); ++k) {
-    ReplaceAll(body, macro.paramNames[k], args[k], scratch);
-    if (body.size() > maxBytes)
+    if (!ReplaceAllWithin(body, macro.paramNames[k], args[k], scratch, maxBytes))
       return false;
   }
   return true;
