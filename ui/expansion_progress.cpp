@@ -89,6 +89,8 @@ ExpansionProgress::ExpansionProgress(QWidget* window)
 
 ExpansionOutcome ExpansionProgress::Run(const Expansion& expansion, std::size_t maxTextBytes) {
   Exchange exchange;
+  // The expansion's next question gets the no, not one after the next look.
+  WhenStopped([&exchange] { exchange.Stop(); });
   ExpansionControl control;
   control.maxTextBytes = maxTextBytes;
   control.keepGoing = [&exchange](std::int32_t done, std::int32_t total) {
@@ -116,6 +118,7 @@ ExpansionOutcome ExpansionProgress::Run(const Expansion& expansion, std::size_t 
     exchange.AnswerLast(KeepGoing(exchange.Done(), exchange.Total()) && KeepResult());
   }
   worker.join();
+  WhenStopped({});
   if (error)
     std::rethrow_exception(error);
   return outcome;

@@ -70,6 +70,8 @@ class WorkProgress::WindowGuard : public QObject {
     if (event->type() == QEvent::Close &&
         (watched == window || (onDialog && !progress_.cancellable_))) {
       progress_.closeWanted_ = true;
+      if (progress_.whenStopped_)
+        progress_.whenStopped_();
       event->ignore();
       return true;
     }
@@ -91,7 +93,7 @@ class WorkProgress::WindowGuard : public QObject {
       dialog->activateWindow();
       if (event->type() == QEvent::KeyPress && progress_.cancellable_ &&
           static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-        dialog->cancel();
+        dialog->reject();
     }
     return true;
   }
@@ -172,9 +174,14 @@ void WorkProgress::Show() {
   dialog_->setMinimumDuration(0);
   // Esc reaches QDialog::reject when the dialog's own shortcut does not take
   // it (the dialog not yet active): that must cancel too, not just hide it.
-  if (cancellable_)
-    QObject::connect(dialog_.get(), &QDialog::rejected, dialog_.get(), &QProgressDialog::cancel);
-  else
+  // Every way of cancelling comes to the dialog's canceled signal.
+  if (cancellable_) {
+    QObject::connect(dialog_.get(), &QDialog::rejected, dialog_.get(), &QProgressDialog::canceled);
+    QObject::connect(dialog_.get(), &QProgressDialog::canceled, dialog_.get(), [this] {
+      if (whenStopped_)
+        whenStopped_();
+    });
+  } else
     dialog_->setCancelButton(nullptr);
   dialog_->show();
   // A window manager gives a dialog that is not modal no focus of its own.

@@ -19,6 +19,7 @@
 // std
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace makro {
@@ -60,6 +61,11 @@ class WorkProgress {
   // Whether the window was asked to close while the work ran.
   [[nodiscard]] bool CloseWanted() const { return closeWanted_; }
 
+ protected:
+  // Makes `stop` run the moment the user cancels or the window is asked to
+  // close, for work that does not wait for KeepGoing to learn of it.
+  void WhenStopped(std::function<void()> stop) { whenStopped_ = std::move(stop); }
+
  private:
   class WindowGuard;
 
@@ -74,6 +80,7 @@ class WorkProgress {
   QElapsedTimer sinceEvents_;
   std::unique_ptr<QProgressDialog> dialog_;
   std::unique_ptr<WindowGuard> guard_;
+  std::function<void()> whenStopped_;
 };
 
 }  // namespace makro

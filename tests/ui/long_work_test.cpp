@@ -186,7 +186,9 @@ class LongWorkTest : public QObject {
     std::string line(99, 'x');
     line.append("\n");
     std::string bytes;
-    for (int i = 0; i < 600000; ++i)
+    // Long enough that its progress shows on a fast machine: the filling
+    // stops once it does.
+    for (int i = 0; i < 1280000; ++i)
       bytes.append(line);
     WriteBytes(file, bytes);
     const std::unique_ptr<TfmMakroFeld> window = OpenWindow();
