@@ -70,8 +70,7 @@ class WorkProgress::WindowGuard : public QObject {
     if (event->type() == QEvent::Close &&
         (watched == window || (onDialog && !progress_.cancellable_))) {
       progress_.closeWanted_ = true;
-      if (progress_.whenStopped_)
-        progress_.whenStopped_();
+      progress_.TellStopped();
       event->ignore();
       return true;
     }
@@ -92,8 +91,10 @@ class WorkProgress::WindowGuard : public QObject {
       dialog->raise();
       dialog->activateWindow();
       if (event->type() == QEvent::KeyPress && progress_.cancellable_ &&
-          static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-        dialog->reject();
+          static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        dialog->cancel();
+        progress_.TellStopped();
+      }
     }
     return true;
   }
@@ -127,6 +128,11 @@ WorkProgress::~WorkProgress() {
         window->close();
     });
   }
+}
+
+void WorkProgress::TellStopped() {
+  if (whenStopped_)
+    whenStopped_();
 }
 
 bool WorkProgress::Stopped() const {
@@ -174,13 +180,11 @@ void WorkProgress::Show() {
   dialog_->setMinimumDuration(0);
   // Esc reaches QDialog::reject when the dialog's own shortcut does not take
   // it (the dialog not yet active): that must cancel too, not just hide it.
-  // Every way of cancelling comes to the dialog's canceled signal.
   if (cancellable_) {
-    QObject::connect(dialog_.get(), &QDialog::rejected, dialog_.get(), &QProgressDialog::canceled);
-    QObject::connect(dialog_.get(), &QProgressDialog::canceled, dialog_.get(), [this] {
-      if (whenStopped_)
-        whenStopped_();
-    });
+    QObject::connect(dialog_.get(), &QDialog::rejected, dialog_.get(), &QProgressDialog::cancel);
+    QObject::connect(dialog_.get(), &QDialog::rejected, dialog_.get(), [this] { TellStopped(); });
+    QObject::connect(dialog_.get(), &QProgressDialog::canceled, dialog_.get(),
+                     [this] { TellStopped(); });
   } else
     dialog_->setCancelButton(nullptr);
   dialog_->show();

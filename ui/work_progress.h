@@ -71,6 +71,7 @@ class WorkProgress {
 
   void Show();
   [[nodiscard]] bool Stopped() const;
+  void TellStopped();
 
   QWidget* window_;
   Label label_;
