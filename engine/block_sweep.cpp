@@ -92,7 +92,7 @@ SweptBlock BlockSweeper::Sweep(std::string_view text, std::int32_t stage,
     SweepBudget* budget;
     std::size_t& charged;
     ~Working() {
-      if (budget != nullptr)
+      if (budget != nullptr && charged > 0)
         budget->Refund(charged);
     }
   } working{budget, charged};
@@ -186,10 +186,18 @@ SweptBlock BlockSweeper::Sweep(std::string_view text, std::int32_t stage,
       return {};
   }
   if (budget != nullptr) {
-    budget->Refund(charged);
+    if (charged > 0)
+      budget->Refund(charged);
     charged = 0;
-    if (!budget->Charge(out_.size()))
-      return NotReached();
+    // What is kept is charged ahead a megabyte at a time, so that the
+    // threads seldom meet at the budget.
+    if (out_.size() > prepaid_) {
+      const std::size_t more = std::max(out_.size() - prepaid_, kWorkingAllowance);
+      if (!budget->Charge(more))
+        return NotReached();
+      prepaid_ += more;
+    }
+    prepaid_ -= out_.size();
   }
   swept.kind = SweptBlock::Kind::kSwept;
   swept.text = store_.Keep(out_);
@@ -275,9 +283,9 @@ SweptAhead SweepOnThreads(const std::vector<std::string_view>& blocks, const Cal
           }
           swept.blocksTaken = taken;
           results[k] = swept;
-          blocksDone.fetch_add(taken + 1, std::memory_order_relaxed);
           k += taken + 1;
         }
+        blocksDone.fetch_add(claimed, std::memory_order_relaxed);
         if (end == blocks.size())
           break;
       }

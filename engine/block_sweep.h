@@ -113,7 +113,8 @@ class BlockSweeper {
   // Otherwise, or when the block would pass `maxBytes` on the way, the
   // result is kNotSwept, or kRunsOn when arguments reach the end. The result's text is kept in the
   // store. With a `budget`, the bytes it writes beyond a small allowance and the bytes it keeps are
-  // charged to it first; when a charge fails the result is kNotReached and nothing is held. Changes
+  // charged to it first, the kept ones a megabyte ahead at a time; when a charge fails the result
+  // is kNotReached and nothing is held. Changes
   // nothing else: while every shape is made, sweepers on other threads may share the names and
   // shapes.
   [[nodiscard]] SweptBlock Sweep(std::string_view text, std::int32_t stage,
@@ -133,6 +134,8 @@ class BlockSweeper {
   std::vector<std::pair<std::size_t, std::int32_t>> seams_;
   std::vector<CallSite> found_;
   std::vector<CallChange> changes_;
+  // Bytes charged to the budget for texts not kept yet.
+  std::size_t prepaid_ = 0;
   std::string out_;
   std::string instance_;
   std::string scratch_;
