@@ -141,15 +141,20 @@ EMSCRIPTEN_KEEPALIVE std::size_t makro_max_text_bytes() {
 
 // A file's bytes, in the byte inbox, loaded into the input box: hands out
 // what the box then holds, and the session takes the load (no macro in
-// effect, both later steps unavailable). A file past the bound is refused
-// with kTooLarge and changes nothing.
+// effect, both later steps unavailable). A file past the bound, or one whose
+// box text would pass it, is refused with kTooLarge and changes nothing.
 EMSCRIPTEN_KEEPALIVE int makro_load() {
   return Guarded([] {
     if (inboxBytes.size() > kMaxExpandedTextBytes) {
       std::string().swap(inboxBytes);
       return kTooLarge;
     }
-    HandOut(Session().LoadedInput(std::exchange(inboxBytes, {})));
+    // Lone line breaks can make the box's text up to twice the file.
+    std::optional<std::string> input =
+        Session().LoadedInput(std::exchange(inboxBytes, {}), kMaxExpandedTextBytes);
+    if (!input)
+      return kTooLarge;
+    HandOut(std::move(*input));
     Session().InputLoaded();
     return kDone;
   });

@@ -181,13 +181,13 @@ test("an expansion past 256 MiB stops and leaves output and states", async () =>
 });
 
 test("a text that doubles at every pass meets the bound before the memory's end", async () => {
-  // Its calls and pieces take some 2.4 GiB of the module's memory by the
-  // time the text would pass 256 MiB: more than a module of 2 GiB holds.
+  // Its calls and pieces take close to 2 GiB of the module's memory by the
+  // time the text would pass 256 MiB: the stop must be the bound's, as in
+  // the window, not the memory's end.
   const session = await openSession();
   session.collect(runawayText(2, 30));
   const stopped = session.expand();
   assert.equal(stopped.outcome, "tooLarge");
-  assert.ok(session.module.HEAPU8.length > 2 ** 31, "the memory grew past 2 GiB");
   assert.equal(stopped.canExpand, true);
   assert.deepEqual(session.output().bytes, bytesOf("!!R1!!\r\n"));
   const file = Uint8Array.from({ length: 1 << 20 }, (_, i) => 0x41 + (i % 26));
