@@ -391,30 +391,28 @@ void MemoBox::PaintContinuationMarks() {
   markColumn_->update();
   QPainter painter(viewport());
   painter.setRenderHint(QPainter::Antialiasing);
-  const QPointF offset = contentOffset();
   const qreal markWidth = MarkWidth();
-  for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
-    const QRectF shape = blockBoundingGeometry(block).translated(offset);
-    if (shape.top() > viewport()->height())
-      break;
-    const QTextLayout* layout = block.layout();
-    if (!ContinuesLine(block.next()) || layout == nullptr || layout->lineCount() == 0)
-      continue;
-    const QTextLine last = layout->lineAt(layout->lineCount() - 1);
-    const QRectF line = last.naturalTextRect().translated(shape.topLeft() + layout->position());
+  ForEachContinuedRowInSight([&](const QRectF& line) {
     if (line.right() + 1 + markWidth > viewport()->width())
-      continue;  // in the column beside
+      return;  // in the column beside
     const QRectF cell(std::max(line.right() + 1, 0.0), line.top(), markWidth, line.height());
     painter.fillRect(cell, palette().base());
     DrawContinuationMark(painter, cell);
-  }
+  });
 }
 
 void MemoBox::PaintMarkColumn(QPainter& painter) {
   painter.fillRect(markColumn_->rect(), palette().base());
   painter.setRenderHint(QPainter::Antialiasing);
-  const QPointF offset = contentOffset();
   const qreal markWidth = MarkWidth();
+  ForEachContinuedRowInSight([&](const QRectF& line) {
+    if (line.right() + 1 + markWidth > viewport()->width())
+      DrawContinuationMark(painter, QRectF(0, line.top(), markWidth, line.height()));
+  });
+}
+
+void MemoBox::ForEachContinuedRowInSight(const std::function<void(const QRectF&)>& visit) const {
+  const QPointF offset = contentOffset();
   for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
     const QRectF shape = blockBoundingGeometry(block).translated(offset);
     if (shape.top() > viewport()->height())
@@ -423,9 +421,7 @@ void MemoBox::PaintMarkColumn(QPainter& painter) {
     if (!ContinuesLine(block.next()) || layout == nullptr || layout->lineCount() == 0)
       continue;
     const QTextLine last = layout->lineAt(layout->lineCount() - 1);
-    const QRectF line = last.naturalTextRect().translated(shape.topLeft() + layout->position());
-    if (line.right() + 1 + markWidth > viewport()->width())
-      DrawContinuationMark(painter, QRectF(0, line.top(), markWidth, line.height()));
+    visit(last.naturalTextRect().translated(shape.topLeft() + layout->position()));
   }
 }
 

@@ -22,6 +22,7 @@
 #include <QUrl>
 
 // std
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -90,6 +91,9 @@ class MemoBox : public QPlainTextEdit {
   // The marks of the rows whose end lies at or past the right edge, in the
   // column beside the text, where they cover no character.
   void PaintMarkColumn(QPainter& painter);
+  // Calls `visit` with the last row of each block in sight that a
+  // continuation follows, in the viewport's coordinates: where its mark goes.
+  void ForEachContinuedRowInSight(const std::function<void(const QRectF&)>& visit) const;
   // Keeps the mark column beside the text while the box may hold continued
   // lines, and takes it away otherwise.
   void UpdateMarkColumn();
