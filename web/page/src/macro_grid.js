@@ -267,16 +267,10 @@ export class MacroGrid {
       this.element.focus();
       const startX = event.clientX;
       const startWidth = this.widths[grip];
-      const move = (e) => {
+      followUntilRelease((e) => {
         this.widths[grip] = Math.max(MIN_SIZE, startWidth + e.clientX - startX);
         this.layout();
-      };
-      const up = () => {
-        window.removeEventListener("mousemove", move);
-        window.removeEventListener("mouseup", up);
-      };
-      window.addEventListener("mousemove", move);
-      window.addEventListener("mouseup", up);
+      });
       return;
     }
     const rowGrip = this.rowGripAt(event);
@@ -285,16 +279,10 @@ export class MacroGrid {
       this.element.focus();
       const startY = event.clientY;
       const startHeight = this.rowHeight(rowGrip);
-      const move = (e) => {
+      followUntilRelease((e) => {
         this.heights.set(rowGrip, Math.max(MIN_SIZE, startHeight + e.clientY - startY));
         this.layout();
-      };
-      const up = () => {
-        window.removeEventListener("mousemove", move);
-        window.removeEventListener("mouseup", up);
-      };
-      window.addEventListener("mousemove", move);
-      window.addEventListener("mouseup", up);
+      });
       return;
     }
     const { row, column } = this.cellAt(event);
@@ -302,17 +290,22 @@ export class MacroGrid {
     event.preventDefault();
     this.element.focus();
     this.select(row, column, event.shiftKey);
-    const move = (e) => {
+    followUntilRelease((e) => {
       const cell = this.cellAt(e);
       this.select(cell.row, cell.column, true);
-    };
-    const up = () => {
-      window.removeEventListener("mousemove", move);
-      window.removeEventListener("mouseup", up);
-    };
-    window.addEventListener("mousemove", move);
-    window.addEventListener("mouseup", up);
+    });
   }
+}
+
+// Hands every move of the mouse to `move` until its button is released,
+// wherever the pointer goes meanwhile: a drag that leaves the grid goes on.
+function followUntilRelease(move) {
+  const up = () => {
+    window.removeEventListener("mousemove", move);
+    window.removeEventListener("mouseup", up);
+  };
+  window.addEventListener("mousemove", move);
+  window.addEventListener("mouseup", up);
 }
 
 function ordered(a, b) {
