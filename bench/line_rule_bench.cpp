@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-// common
+// engine
 #include "engine/line_rule.h"
 
 // bench

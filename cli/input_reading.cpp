@@ -1,7 +1,9 @@
 #include "cli/input_reading.h"
 
-// common
+// engine
 #include "engine/expansion_limit.h"
+
+// system
 #include "system/byte_file.h"
 
 // Qt

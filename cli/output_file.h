@@ -1,7 +1,7 @@
 // One output file of a run, replaced all at once or not at all.
 #pragma once
 
-// common
+// system
 #include "system/byte_file.h"
 
 // Qt

@@ -1,6 +1,6 @@
 #include "cli/pipeline.h"
 
-// common
+// engine
 #include "engine/expansion_limit.h"
 
 // std

@@ -30,14 +30,15 @@ struct SweepThreads {
 
 // The working text of ExpandAllMacros.
 //
-// The text is cut into blocks of about a kilobyte, each cut right after a
-// separator other than "!". No call pattern holds such a separator, so none
-// reaches across a cut and every block knows its own sites. Within a pass the
-// text after the cursor is always a tail of the pass's input, so the pass's
-// calls are exactly the sites of its name that the cursor reaches; a block
-// with such a site is rewritten, and the sites that reach across the edges of
-// the bodies put in are found anew there. A call whose arguments run on past
-// its block takes the following blocks into its own.
+// The text is cut into blocks of about a kilobyte (four when they are swept
+// ahead on threads), each cut right after a separator other than "!". No call
+// pattern holds such a separator, so none reaches across a cut and every block
+// knows its own sites. Within a pass the text after the cursor is always a tail
+// of the pass's input, so the pass's calls are exactly the sites of its name
+// that the cursor reaches; a block with such a site is rewritten, and the sites
+// that reach across the edges of the bodies put in are found anew there. A call
+// whose arguments run on past its block takes the following blocks into its
+// own.
 //
 // The passes can run one after the other over the whole text (Pass), each
 // name keeping a list of the blocks where it may be called, so that a pass

@@ -4,9 +4,11 @@
 // differential test all drive this one object, so the order of the steps and
 // where the text boxes' line rule applies are written down once.
 //
-// Plain C++ with no toolkit, no threads and no files: the caller reads and
-// writes the bytes, shows the texts and draws the buttons from CanExpand() and
-// CanSave().
+// Plain C++ with no toolkit and no files: the caller reads and writes the
+// bytes, shows the texts and draws the buttons from CanExpand() and CanSave().
+// Nothing in it is guarded against threads. The window runs Expand() on a
+// thread of its own and meanwhile only reads the table, which Expand() leaves
+// alone; inside Expand() the engine may sweep a long text on several threads.
 #pragma once
 
 // engine

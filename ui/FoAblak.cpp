@@ -11,10 +11,8 @@
 #include "ui/message_box.h"
 #include "ui/window_file.h"
 
-// common
-#include "engine/expansion_limit.h"
-
 // engine
+#include "engine/expansion_limit.h"
 #include "engine/macro_expansion.h"
 
 // Qt

@@ -4,9 +4,10 @@
 // calls of what remains ("Makró&szűrés") and saves the result ("Fájl&ba").
 //
 // The layout, captions, fonts, tab order and initial contents live in the
-// form FoAblak.ui; this class binds the handlers and owns the macro table. An
-// error that escapes a handler (a file that cannot be read or written) shows
-// the error report, which lets the user go on or end the program.
+// form FoAblak.ui; this class binds the handlers and owns the working session,
+// which holds the macro table the grid shows. An error that escapes a handler
+// (a file that cannot be read or written) shows the error report, which lets
+// the user go on or end the program.
 #pragma once
 
 // ui

@@ -1,6 +1,6 @@
 #include "ui/file_error.h"
 
-// common
+// system
 #include "system/byte_file.h"
 
 // Qt

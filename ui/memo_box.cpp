@@ -8,6 +8,8 @@
 
 // common
 #include "common/cp1250.h"
+
+// engine
 #include "engine/line_rule.h"
 
 // Qt

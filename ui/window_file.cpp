@@ -3,8 +3,10 @@
 // ui
 #include "ui/file_error.h"
 
-// common
+// engine
 #include "engine/expansion_limit.h"
+
+// system
 #include "system/byte_file.h"
 
 // Qt

@@ -30,7 +30,7 @@
 #include "ui/memo_box.h"
 #include "ui/startup.h"
 
-// common
+// engine
 #include "engine/line_rule.h"
 
 // Qt

@@ -9,7 +9,7 @@
 // tests
 #include "tests/support/file_size_limit.h"
 
-// common
+// engine
 #include "engine/line_rule.h"
 
 // Qt
