@@ -10,23 +10,18 @@
 namespace makro::detail {
 namespace {
 
-// Whether text[from, to) holds a separator that no call pattern reaches
-// across.
-bool HoldsCut(std::string_view text, std::size_t from, std::size_t to) {
-  for (std::size_t i = from; i < to; ++i) {
-    if (StopsEveryCall(text[i]))
-      return true;
+// A block's text, which a call's arguments may not reach the end of: what
+// follows the block, the next block or the end of the text, the passes one
+// by one know.
+struct BlockText {
+  std::string_view bytes;
+  bool reachedEnd = false;
+  [[nodiscard]] std::string_view Bytes() const { return bytes; }
+  [[nodiscard]] bool More() {
+    reachedEnd = true;
+    return false;
   }
-  return false;
-}
-
-// The end of the run of separators (or of word characters) that begins at
-// `pos` of `text`.
-std::size_t RunEnd(std::string_view text, std::size_t pos, bool separators) {
-  while (pos < text.size() && IsSeparator(text[pos]) == separators)
-    ++pos;
-  return pos;
-}
+};
 
 // The blocks after its own that a sweep takes in, at most, for arguments
 // that run on.
@@ -108,51 +103,37 @@ SweptBlock BlockSweeper::Sweep(std::string_view text, std::int32_t stage,
     const std::size_t start = site.offset;
     if (seams_.empty())
       out_.reserve(text.size() + text.size() / 8);
-    else if (!HoldsCut(text, copied, start))
+    else if (FindCut(text, copied, start) == start)
       return {};
     const NameShape& shape = shapes_.Of(site.name);
     const MacroShape& macro = shape.macro;
     std::size_t end = start + names_.CallLength(site.name);
     args_.clear();
-    // Arguments that reach the block's end may run on into the next block,
-    // or be missing at the end of the text: the passes one by one know.
-    for (std::size_t k = 0; k < macro.paramNames.size(); ++k) {
-      end = RunEnd(text, end, true);
-      const std::size_t argument = end;
-      end = RunEnd(text, end, false);
-      if (end == text.size()) {
+    if (!macro.paramNames.empty()) {
+      BlockText block{text};
+      end = TakeArguments(
+          block, end, macro.paramNames.size(),
+          [&](std::size_t at, std::size_t length) { args_.push_back(text.substr(at, length)); });
+      if (block.reachedEnd) {
         swept.kind = SweptBlock::Kind::kRunsOn;
         return swept;
       }
-      args_.push_back(text.substr(argument, end - argument));
     }
 
     out_.append(text, copied, start - copied);
     const std::size_t bodyStart = out_.size();
+    BoundedAppend body{out_, maxBytes};
+    if (!AppendCallBody(body, macro, args_, body_, maxBytes))
+      return {};
     if (args_.empty()) {
-      out_.append(macro.body);
       for (const CallSite& made : shape.bodySites) {
         if (names_.LastRow(made.name) > row)
           return {};
       }
-    } else {
-      if (args_.size() == 1) {
-        // The body cut at its parameter, joined with the argument.
-        for (std::size_t k = 0; k < macro.bodyPieces.size(); ++k) {
-          if (k > 0)
-            out_.append(args_[0]);
-          out_.append(macro.bodyPieces[k]);
-        }
-      } else {
-        if (!SubstituteBody(macro, args_, instance_, scratch_, maxBytes))
-          return {};
-        out_.append(instance_);
-      }
-      if (shape.bodyMayCall) {
-        names_.Scan(std::string_view(out_).substr(bodyStart), 0, row, 0, found_);
-        if (!found_.empty())
-          return {};
-      }
+    } else if (shape.bodyMayCall) {
+      names_.Scan(std::string_view(out_).substr(bodyStart), 0, row, 0, found_);
+      if (!found_.empty())
+        return {};
     }
     const std::int64_t change =
         static_cast<std::int64_t>(out_.size() - bodyStart) - static_cast<std::int64_t>(end - start);

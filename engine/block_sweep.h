@@ -137,8 +137,7 @@ class BlockSweeper {
   // Bytes charged to the budget for texts not kept yet.
   std::size_t prepaid_ = 0;
   std::string out_;
-  std::string instance_;
-  std::string scratch_;
+  BodySpace body_;
 };
 
 // What SweepOnThreads made of the blocks.

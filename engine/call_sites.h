@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/macro_call.h"
 #include "engine/macro_table.h"
 #include "engine/text_scanning.h"
 
@@ -24,8 +25,19 @@ namespace makro::detail {
   return ch != '!' && IsSeparator(ch);
 }
 
-// A call site: the offset of the call pattern's first "!" in the piece of
-// text that holds it, and the id of the name called.
+// The 0-based offset of the first byte of text[from, to) that no call
+// pattern reaches across (StopsEveryCall), or `to` when there is none: where
+// a text can be cut so that every call stays on one side.
+[[nodiscard]] inline std::size_t FindCut(std::string_view text, std::size_t from, std::size_t to) {
+  for (std::size_t i = from; i < to; ++i) {
+    if (StopsEveryCall(text[i]))
+      return i;
+  }
+  return to;
+}
+
+// A call site: the 0-based offset of the call pattern's first "!" in the
+// piece of text that holds it, and the id of the name called.
 struct CallSite {
   std::uint32_t offset;
   std::uint32_t name;
@@ -55,7 +67,7 @@ class CallNames {
   [[nodiscard]] std::int32_t NextRow(std::uint32_t name, std::int32_t row) const;
   // The length of the name's call pattern.
   [[nodiscard]] std::size_t CallLength(std::uint32_t name) const {
-    return names_[name].text.size() + 4;
+    return detail::CallLength(names_[name].text.size());
   }
 
   // The name whose call pattern begins at `q` (text[q] and text[q + 1] are

@@ -31,11 +31,8 @@ std::size_t PieceEnd(std::string_view text, std::size_t from, std::size_t least)
     if (const void* lineEnd = std::memchr(text.data() + first, '\n', window))
       return static_cast<std::size_t>(static_cast<const char*>(lineEnd) - text.data()) + 1;
   }
-  for (std::size_t i = first; i < text.size(); ++i) {
-    if (StopsEveryCall(text[i]))
-      return i + 1;
-  }
-  return text.size();
+  const std::size_t cut = FindCut(text, std::min(first, text.size()), text.size());
+  return cut < text.size() ? cut + 1 : cut;
 }
 
 // The room of each string that holds swept blocks: `wanted`, within bounds,
@@ -130,6 +127,13 @@ void IndexedText::IndexAll() {
   }
 }
 
+std::size_t IndexedText::FirstCall(std::int32_t b, std::uint32_t name) const {
+  const std::vector<CallSite>& sites = blocks_[static_cast<std::size_t>(b)].sites;
+  const auto call = std::find_if(sites.begin(), sites.end(),
+                                 [&](const CallSite& site) { return site.name == name; });
+  return call == sites.end() ? kNoCall : static_cast<std::size_t>(call - sites.begin());
+}
+
 void IndexedText::Push(std::uint32_t name, std::int32_t block) {
   if (allAtOnce_) {
     if (!advancing_.empty() && advancing_.back()->block == block)
@@ -182,13 +186,10 @@ PassOutcome IndexedText::Pass(std::int32_t row, const PassBounds& bounds) {
     // lost its calls to another pass since it was listed.
     if (keys_[static_cast<std::size_t>(b)] == kGone)
       continue;
-    const Block& block = blocks_[static_cast<std::size_t>(b)];
-    const auto call = std::find_if(block.sites.begin(), block.sites.end(),
-                                   [&](const CallSite& s) { return s.name == pass.name; });
-    if (call == block.sites.end())
+    const std::size_t firstCall = FirstCall(b, pass.name);
+    if (firstCall == kNoCall)
       continue;
     pass.shape = &shapes_.Of(pass.name);
-    const auto firstCall = static_cast<std::size_t>(call - block.sites.begin());
     if (const PassOutcome outcome = Rewrite(b, firstCall, pass); outcome != PassOutcome::kExpanded)
       return outcome;
   }
@@ -359,10 +360,7 @@ void IndexedText::TakeSwept(std::int32_t b, const SweptBlock& swept,
   std::vector<CallSite>().swap(block.sites);
   if (swept.kind == SweptBlock::Kind::kUnchanged)
     return;
-  if (block.original.data() != nullptr) {
-    block.original = {};
-    --originalBlocks_;
-  }
+  LeaveInput(block);
   block.swept = swept.text;
   std::string().swap(block.owned);
   size_ = static_cast<std::size_t>(static_cast<std::int64_t>(size_) + swept.sizeChange);
@@ -431,17 +429,14 @@ void IndexedText::Advance(std::int32_t b, std::int32_t target) {
     PassState pass;
     pass.row = row;
     pass.name = names_.OfRow(row);
-    const Block& block = blocks_[static_cast<std::size_t>(b)];
-    const auto call = std::find_if(block.sites.begin(), block.sites.end(),
-                                   [&](const CallSite& s) { return s.name == pass.name; });
-    if (call == block.sites.end())
+    const std::size_t firstCall = FirstCall(b, pass.name);
+    if (firstCall == kNoCall)
       continue;
     pass.bounds = allBounds_;
     pass.shape = &shapes_.Of(pass.name);
     stages_[static_cast<std::size_t>(b)] = row;
     advancing.row = row;
-    if (Rewrite(b, static_cast<std::size_t>(call - block.sites.begin()), pass) ==
-        PassOutcome::kTooLarge)
+    if (Rewrite(b, firstCall, pass) == PassOutcome::kTooLarge)
       throw Stop{PassOutcome::kTooLarge};
     sizeChanges_[static_cast<std::size_t>(row)] += pass.sizeChange;
     callCounts_[static_cast<std::size_t>(row)] += pass.callsDone;
@@ -493,23 +488,17 @@ bool IndexedText::Absorb(std::int32_t b, Workspace& work, const PassState& pass)
   return true;
 }
 
-void IndexedText::Release(Block& block) {
+void IndexedText::LeaveInput(Block& block) {
   if (block.original.data() != nullptr) {
     block.original = {};
     --originalBlocks_;
   }
-  std::string().swap(block.owned);
-  std::vector<CallSite>().swap(block.sites);
 }
 
-std::size_t IndexedText::SkipRun(std::int32_t b, Workspace& work, const PassState& pass,
-                                 std::size_t pos, bool separators) {
-  for (;;) {
-    while (pos < work.source.size() && IsSeparator(work.source[pos]) == separators)
-      ++pos;
-    if (pos < work.source.size() || !Absorb(b, work, pass))
-      return pos;
-  }
+void IndexedText::Release(Block& block) {
+  LeaveInput(block);
+  std::string().swap(block.owned);
+  std::vector<CallSite>().swap(block.sites);
 }
 
 PassOutcome IndexedText::Rewrite(std::int32_t b, std::size_t firstCall, PassState& pass) {
@@ -560,8 +549,7 @@ PassOutcome IndexedText::Rewrite(std::int32_t b, std::size_t firstCall, PassStat
     out.reserve(expected);
     out.assign(block.original.substr(0, start));
     work.source = block.original.substr(start);
-    block.original = {};
-    --originalBlocks_;
+    LeaveInput(block);
   } else if (start < length / 2) {
     // Most of the block is rewritten: it is read where it is and written
     // anew.
@@ -624,20 +612,27 @@ PassOutcome IndexedText::Rewrite(std::int32_t b, std::size_t firstCall, PassStat
     work.args.clear();
     if (!macro.paramNames.empty()) {
       work.argSpans.clear();
-      cursor = SkipRun(b, work, pass, cursor, true);
-      for (std::size_t k = 0; k < macro.paramNames.size(); ++k) {
-        const std::size_t argument = cursor;
-        cursor = SkipRun(b, work, pass, cursor, false);
-        work.argSpans.emplace_back(argument, cursor - argument);
-        if (k + 1 < macro.paramNames.size())
-          cursor = SkipRun(b, work, pass, cursor, true);
-      }
+      // The text being read for `b`, which takes in the blocks after it as
+      // a call's arguments run on.
+      struct ReadText {
+        IndexedText& text;
+        std::int32_t b;
+        Workspace& work;
+        const PassState& pass;
+        [[nodiscard]] std::string_view Bytes() const { return work.source; }
+        [[nodiscard]] bool More() { return text.Absorb(b, work, pass); }
+      } read{*this, b, work, pass};
+      cursor = TakeArguments(
+          read, cursor, macro.paramNames.size(),
+          [&](std::size_t at, std::size_t length) { work.argSpans.emplace_back(at, length); });
       // Views only now: taking in a following block may move the source.
       for (const auto& [argument, length] : work.argSpans)
         work.args.push_back(work.source.substr(argument, length));
     }
+    BoundedAppend body{out, maxBytes};
+    if (!AppendCallBody(body, macro, work.args, work.body, maxBytes))
+      return PassOutcome::kTooLarge;
     if (work.args.empty()) {
-      out.append(macro.body);
       for (const CallSite& site : pass.shape->bodySites) {
         if (names_.LastRow(site.name) > pass.row) {
           sites.push_back({Offset(bodyStart + site.offset), site.name});
@@ -645,11 +640,8 @@ PassOutcome IndexedText::Rewrite(std::int32_t b, std::size_t firstCall, PassStat
         }
       }
     } else {
-      if (!SubstituteBody(macro, work.args, work.instance, work.scratch, maxBytes))
-        return PassOutcome::kTooLarge;
-      out.append(work.instance);
       const std::size_t found = sites.size();
-      names_.Scan(work.instance, 0, pass.row, Offset(bodyStart), sites);
+      names_.Scan(std::string_view(out).substr(bodyStart), 0, pass.row, Offset(bodyStart), sites);
       for (std::size_t k = found; k < sites.size(); ++k)
         Push(sites[k].name, b);
     }

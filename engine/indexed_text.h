@@ -150,8 +150,7 @@ class IndexedText {
     std::vector<std::size_t> seams;
     std::vector<std::pair<std::size_t, std::size_t>> argSpans;
     std::vector<std::string_view> args;
-    std::string instance;
-    std::string scratch;
+    BodySpace body;
   };
 
   // A block that Advance is bringing through its passes.
@@ -210,10 +209,11 @@ class IndexedText {
   [[nodiscard]] bool Absorb(std::int32_t b, Workspace& work, const PassState& pass);
   // Frees what a block holds that is no longer needed.
   void Release(Block& block);
-  // The end of the run of separators (or of word characters) that begins at
-  // `pos` of the text being read for `b`, taking in blocks as needed.
-  [[nodiscard]] std::size_t SkipRun(std::int32_t b, Workspace& work, const PassState& pass,
-                                    std::size_t pos, bool separators);
+  // The block no longer points into the input.
+  void LeaveInput(Block& block);
+  // The index in block `b`'s sites of the first call of `name`, or kNoCall.
+  static constexpr std::size_t kNoCall = SIZE_MAX;
+  [[nodiscard]] std::size_t FirstCall(std::int32_t b, std::uint32_t name) const;
   // Cuts block `b` again where it has grown too large.
   void Cut(std::int32_t b);
   // Gives back the room that `block`, through all its passes, holds beyond

@@ -6,25 +6,6 @@
 namespace makro {
 namespace {
 
-// Separators as one flag per byte value: the word scans test every byte, and
-// a byte load is cheaper there than picking the bit out of the set.
-constexpr std::array<bool, 256> kSeparatorFlags = [] {
-  std::array<bool, 256> flags{};
-  for (int b = 0; b < 256; ++b)
-    flags[b] = IsSeparator(static_cast<char>(b));
-  return flags;
-}();
-
-// Length of the run at the front of `s` whose bytes are all separators
-// (`wantSeparator`) or all word characters.
-std::size_t RunLength(std::string_view s, bool wantSeparator) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
-  std::size_t i = 0;
-  while (i < s.size() && kSeparatorFlags[bytes[i]] == wantSeparator)
-    ++i;
-  return i;
-}
-
 // How rare a byte is in the texts this program sees: lower-case letters,
 // blanks and line ends are everywhere, punctuation and accented letters are
 // common, capitals and digits less so, other symbols and control bytes rare.
@@ -43,10 +24,10 @@ int Rarity(unsigned char b) {
 }  // namespace
 
 void SplitWord(std::string_view& s, std::string_view& word, std::string_view& seps) {
-  const std::size_t wordLength = RunLength(s, false);
+  const std::size_t wordLength = RunEnd(s, 0, false);
   word = s.substr(0, wordLength);
   s.remove_prefix(wordLength);
-  const std::size_t sepsLength = RunLength(s, true);
+  const std::size_t sepsLength = RunEnd(s, 0, true);
   seps = s.substr(0, sepsLength);
   s.remove_prefix(sepsLength);
 }
@@ -128,27 +109,40 @@ void ReplaceAll(std::string& s, std::string_view pattern, std::string_view repla
 
 bool ReplaceAll(std::string& s, const PatternSearcher& pattern, std::string_view replacement,
                 std::string& scratch) {
-  const Position n = static_cast<Position>(s.size());
-  const Position m = static_cast<Position>(pattern.Pattern().size());
-  if (m == 0)
-    return false;
-  Position k = pattern.Find(s, 1);
-  if (k > n)
-    return false;
+  return ReplaceAllWithin(s, pattern, replacement, scratch, SIZE_MAX) == Replaced::kSome;
+}
+
+Replaced ReplaceAllWithin(std::string& s, const PatternSearcher& pattern,
+                          std::string_view replacement, std::string& scratch,
+                          std::size_t maxBytes) {
+  const std::size_t n = s.size();
+  const std::size_t m = pattern.Pattern().size();
+  std::size_t k = m == 0 ? n : pattern.FindOffset(s, 0);
+  if (k == n)
+    return n <= maxBytes ? Replaced::kNothing : Replaced::kTooLong;
   scratch.clear();
-  Position i = 1;
+  const std::string_view text = s;
+  const auto append = [&](std::string_view piece) {
+    if (piece.size() > maxBytes - scratch.size())
+      return false;
+    scratch.append(piece);
+    return true;
+  };
+  std::size_t i = 0;
   for (;;) {
-    scratch.append(s, static_cast<std::size_t>(i - 1), static_cast<std::size_t>(k - i));
-    if (k > n)
+    if (!append(text.substr(i, k - i)))
+      return Replaced::kTooLong;
+    if (k == n)
       break;
-    scratch.append(replacement);
+    if (!append(replacement))
+      return Replaced::kTooLong;
     i = k + m;
-    if (i > n)
+    if (i == n)
       break;
-    k = pattern.Find(s, i);
+    k = pattern.FindOffset(text, i);
   }
   s.swap(scratch);
-  return true;
+  return Replaced::kSome;
 }
 
 }  // namespace makro

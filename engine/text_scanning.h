@@ -2,8 +2,10 @@
 // splitting, exact pattern search with a shift table, and replacement.
 //
 // Texts are byte strings in code page 1250. Every byte is compared exactly:
-// no case folding and no knowledge of the code page. Positions are 1-based,
-// and a search that finds nothing returns the text's length plus 1.
+// no case folding and no knowledge of the code page. The routines' positions
+// are 1-based, and a search that finds nothing returns the text's length
+// plus 1; the engine's own modules count 0-based offsets instead, which
+// RunEnd and PatternSearcher::FindOffset give.
 #pragma once
 
 #include <array>
@@ -41,6 +43,28 @@ inline constexpr ByteSet Separators{10, 13, ' ', '!', ',', '.', ';', '?'};
 // True exactly when `ch` is one of the eight separators.
 [[nodiscard]] constexpr bool IsSeparator(char ch) {
   return Separators.Contains(static_cast<unsigned char>(ch));
+}
+
+namespace detail {
+// Separators as one flag per byte value: the word scans test every byte, and
+// a byte load is cheaper there than picking the bit out of the set.
+inline constexpr std::array<bool, 256> kSeparatorFlags = [] {
+  std::array<bool, 256> flags{};
+  for (int b = 0; b < 256; ++b)
+    flags[static_cast<std::size_t>(b)] = IsSeparator(static_cast<char>(b));
+  return flags;
+}();
+}  // namespace detail
+
+// The end of the run of separators (`separators`), or of word characters,
+// that begins at the 0-based offset `pos` of `text`: the offset of the first
+// byte of the other kind after it, or text.size().
+//   RunEnd("ab, cd", 0, false) == 2    RunEnd("ab, cd", 2, true) == 4
+[[nodiscard]] inline std::size_t RunEnd(std::string_view text, std::size_t pos, bool separators) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  while (pos < text.size() && detail::kSeparatorFlags[bytes[pos]] == separators)
+    ++pos;
+  return pos;
 }
 
 // Splits the leading word, then the whole run of separators after it, off the
@@ -91,6 +115,13 @@ class PatternSearcher {
   // Same result as FindPattern(text, start, pattern).
   [[nodiscard]] Position Find(std::string_view text, Position start) const;
 
+  // The same search in 0-based offsets: the offset of the leftmost
+  // occurrence that begins at or after offset `from`, or text.size() when
+  // there is none.
+  [[nodiscard]] std::size_t FindOffset(std::string_view text, std::size_t from) const {
+    return static_cast<std::size_t>(Find(text, static_cast<Position>(from) + 1) - 1);
+  }
+
   [[nodiscard]] std::string_view Pattern() const { return pattern_; }
 
  private:
@@ -117,5 +148,15 @@ void ReplaceAll(std::string& s, std::string_view pattern, std::string_view repla
 // capacity is reused from call to call.
 bool ReplaceAll(std::string& s, const PatternSearcher& pattern, std::string_view replacement,
                 std::string& scratch);
+
+// What ReplaceAllWithin did.
+enum class Replaced { kNothing, kSome, kTooLong };
+
+// The prepared ReplaceAll, unless `s` would then be longer than `maxBytes`:
+// then kTooLong, with `s` left as it was and no more than `maxBytes` bytes
+// built on the way.
+[[nodiscard]] Replaced ReplaceAllWithin(std::string& s, const PatternSearcher& pattern,
+                                        std::string_view replacement, std::string& scratch,
+                                        std::size_t maxBytes);
 
 }  // namespace makro

@@ -1,4 +1,4 @@
-#include "engine/single_pass.h"
+#include "engine/macro_call.h"
 
 #include <gtest/gtest.h>
 

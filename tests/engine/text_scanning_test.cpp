@@ -192,6 +192,27 @@ TEST(ReplaceAll, ReplacesLeftmostFirstWithoutOverlap) {
   }
 }
 
+// Within a bound of exactly the result's length the replacement is made; one
+// byte less, and the text stays as it was.
+TEST(ReplaceAllWithin, StopsOnlyPastTheBound) {
+  std::string scratch;
+  for (const auto& c : kReplaceCases) {
+    SCOPED_TRACE(c.name);
+    const PatternSearcher pattern(c.pattern);
+    const bool occurs = !c.pattern.empty() && c.s.find(c.pattern) != std::string::npos;
+    std::string s = c.s;
+    EXPECT_EQ(ReplaceAllWithin(s, pattern, c.replacement, scratch, c.expected.size()),
+              occurs ? Replaced::kSome : Replaced::kNothing);
+    EXPECT_EQ(s, c.expected);
+    if (!c.expected.empty()) {
+      s = c.s;
+      EXPECT_EQ(ReplaceAllWithin(s, pattern, c.replacement, scratch, c.expected.size() - 1),
+                Replaced::kTooLong);
+      EXPECT_EQ(s, c.s);
+    }
+  }
+}
+
 TEST(ReplaceAll, ReplacesLongPatterns) {
   const std::string param(300, 'p');
   std::string body = "<" + param + "|" + param + param.substr(1) + ">";
