@@ -5,6 +5,7 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/engine_check.h"
 #include "engine/text_scanning.h"
 
 namespace makro::detail {
@@ -48,7 +49,9 @@ std::string_view SweptStore::Keep(std::string_view text) {
     texts_.emplace_back().reserve(std::max(room_, text.size()));
   std::string& last = texts_.back();
   const std::size_t at = last.size();
+  [[maybe_unused]] const char* const before = last.data();
   last.append(text);
+  MAKRO_CHECK(last.data() == before, "a kept text moved");
   return std::string_view(last).substr(at);
 }
 
@@ -180,6 +183,9 @@ SweptBlock BlockSweeper::Sweep(std::string_view text, std::int32_t stage,
     }
     prepaid_ -= out_.size();
   }
+  MAKRO_CHECK(static_cast<std::int64_t>(out_.size()) ==
+                  static_cast<std::int64_t>(text.size()) + swept.sizeChange,
+              "a sweep's calls do not add up to its change");
   swept.kind = SweptBlock::Kind::kSwept;
   swept.text = store_.Keep(out_);
   return swept;

@@ -5,9 +5,9 @@
 #include <functional>
 #include <iterator>
 
+#include "engine/engine_check.h"
 #include "engine/length_limit_error.h"
 #include "engine/text_scanning.h"
-#include "system/processor_budget.h"
 
 namespace makro::detail {
 namespace {
@@ -44,18 +44,22 @@ std::size_t SweptRoom(std::size_t wanted) {
   return std::clamp(wanted, kLeastRoom, kMostRoom);
 }
 
-// Sweeping ahead makes every name's shape first: for a table of many more
-// names than this, that may cost more than it saves.
-constexpr std::uint32_t kMostNamesAhead = std::uint32_t{1} << 16;
-constexpr unsigned kMostThreads = 8;
+// Whether `end` may end a block of `text`: right after a separator that no
+// call pattern holds, or at the text's end.
+[[maybe_unused]] bool CutsBetweenCalls(std::string_view text, std::size_t end) {
+  return end == text.size() || (end > 0 && StopsEveryCall(text[end - 1]));
+}
 
-unsigned ThreadCount(const SweepThreads& threads) {
-  if (threads.count != 0)
-    return threads.count;
-  // Read once: the processors a run may use are settled when it starts
-  // (taskset, a container's quota), and short texts ask at every expansion.
-  static const unsigned usable = std::min(kMostThreads, UsableProcessors());
-  return usable;
+// Whether `sites` are in text order and each call pattern lies within the
+// `bytes` of its block.
+[[maybe_unused]] bool SitesWithin(const std::vector<CallSite>& sites, const CallNames& names,
+                                  std::size_t bytes) {
+  for (std::size_t k = 0; k < sites.size(); ++k) {
+    if ((k > 0 && sites[k].offset <= sites[k - 1].offset) ||
+        sites[k].offset + names.CallLength(sites[k].name) > bytes)
+      return false;
+  }
+  return true;
 }
 
 std::size_t SaturatingSum(std::size_t a, std::size_t b) {
@@ -98,6 +102,7 @@ void IndexedText::CutInput() {
   std::int32_t last = -1;
   for (std::size_t from = 0; from < input.size();) {
     const std::size_t to = PieceEnd(input, from, blockBytes_);
+    MAKRO_CHECK(to > from && CutsBetweenCalls(input, to), "an input block cut within a call");
     Offset(to - from);
     const auto id = static_cast<std::int32_t>(blocks_.size());
     blocks_.emplace_back().original = input.substr(from, to - from);
@@ -121,6 +126,7 @@ void IndexedText::IndexAll() {
     Block& block = blocks_[static_cast<std::size_t>(b)];
     found.clear();
     names_.Scan(block.Bytes(), 0, 0, 0, found);
+    MAKRO_CHECK(SitesWithin(found, names_, block.Bytes().size()), "a block's sites out of order");
     block.sites.assign(found.begin(), found.end());
     for (const CallSite& site : block.sites)
       Push(site.name, b);
@@ -161,6 +167,8 @@ void IndexedText::Prefetch(const std::vector<std::int32_t>& listed, std::size_t 
 }
 
 PassOutcome IndexedText::Pass(std::int32_t row, const PassBounds& bounds) {
+  MAKRO_CHECK(!allAtOnce_, "a pass by itself in the walk of all passes at once");
+  MAKRO_CHECK(row >= 1 && row <= table_.MacroCount(), "a pass of a row not in effect");
   if (!indexed_)
     IndexAll();
   PassState pass;
@@ -198,7 +206,8 @@ PassOutcome IndexedText::Pass(std::int32_t row, const PassBounds& bounds) {
   return size_ > bounds.maxBytes ? PassOutcome::kTooLarge : PassOutcome::kExpanded;
 }
 
-PassOutcome IndexedText::PassAll(const PassBounds& bounds, const SweepThreads& threads) {
+PassOutcome IndexedText::PassAll(const PassBounds& bounds, unsigned aheadThreads) {
+  MAKRO_CHECK(!indexed_, "all passes at once after a pass by itself");
   const std::int32_t passCount = table_.MacroCount();
   const std::size_t inputSize = size_;
   allAtOnce_ = true;
@@ -210,9 +219,10 @@ PassOutcome IndexedText::PassAll(const PassBounds& bounds, const SweepThreads& t
   completed_ = 0;
   firstCalledRow_ = 0;
   guardBytes_ = SaturatingSum(inputSize, SaturatingSum(bounds.maxBytes, bounds.maxBytes));
+  walked_ = {};
   try {
-    if (SweepsAhead(size_, names_.Count(), threads))
-      SweepAhead(ThreadCount(threads));
+    if (aheadThreads > 0)
+      SweepAhead(aheadThreads);
     for (std::int32_t b = head_; b >= 0; b = blocks_[static_cast<std::size_t>(b)].next) {
       Advance(b, passCount);
       Trim(blocks_[static_cast<std::size_t>(b)]);
@@ -221,8 +231,9 @@ PassOutcome IndexedText::PassAll(const PassBounds& bounds, const SweepThreads& t
         return PassOutcome::kTooLarge;
     }
   } catch (const Stop& stop) {
-    if (stop.outcome == PassOutcome::kTooLarge)
+    if (stop.then == Stop::Then::kTooLarge)
       return PassOutcome::kTooLarge;
+    ++walked_.startsOver;
     return PassOneByOne(bounds);
   }
   CountSweptAhead();
@@ -237,6 +248,8 @@ PassOutcome IndexedText::PassAll(const PassBounds& bounds, const SweepThreads& t
         return PassOutcome::kTooLarge;
     }
   }
+  MAKRO_CHECK(size == static_cast<std::int64_t>(size_),
+              "the passes' changes do not add up to the text's length");
   if (originalBlocks_ == 0)
     std::string().swap(storage_.front());
   return called ? PassOutcome::kExpanded : PassOutcome::kNoCall;
@@ -288,15 +301,9 @@ void IndexedText::StopOnStages() const {
   for (std::size_t row = firstCalledRow_ == 0 ? bytes.size() : firstCalledRow_; row < bytes.size();
        ++row) {
     if (bytes[row] > allBounds_->maxBytes)
-      throw Stop{PassOutcome::kTooLarge};
+      throw Stop{Stop::Then::kTooLarge};
   }
-  throw Stop{PassOutcome::kNoCall};
-}
-
-bool IndexedText::SweepsAhead(std::size_t textBytes, std::uint32_t nameCount,
-                              const SweepThreads& threads) {
-  return ThreadCount(threads) > 1 && textBytes >= threads.leastBytes &&
-         nameCount <= kMostNamesAhead;
+  throw Stop{Stop::Then::kStartOverPassByPass};
 }
 
 PassOutcome IndexedText::PassOneByOne(const PassBounds& bounds) {
@@ -319,8 +326,14 @@ void IndexedText::SweepAhead(unsigned threads) {
   shapes_.MakeAll();
   aheadTexts_.clear();
   aheadTexts_.reserve(blocks_.size());
-  for (const Block& block : blocks_)
+  for (const Block& block : blocks_) {
+    // A sweep takes in the blocks after its own where their texts lie right
+    // after it: the blocks of the input lie side by side.
+    MAKRO_CHECK(aheadTexts_.empty() ||
+                    aheadTexts_.back().data() + aheadTexts_.back().size() == block.Bytes().data(),
+                "the blocks of the input not side by side");
     aheadTexts_.push_back(block.Bytes());
+  }
   // A thread's share of the blocks fits one string of its store unless the
   // calls lengthen it by more than an eighth.
   const std::size_t run = size_ / threads;
@@ -379,6 +392,8 @@ void IndexedText::Advance(std::int32_t b, std::int32_t target) {
   // it must go pass by pass. One swept ahead is still as it was then, and
   // one whose sweep ahead failed would fail here again.
   const bool fresh = stages_[static_cast<std::size_t>(b)] < 0;
+  MAKRO_CHECK(stages_[static_cast<std::size_t>(b)] <= target,
+              "a block brought back to an earlier pass");
   const bool last = target == table_.MacroCount();
   const bool sweptAhead = fresh && static_cast<std::size_t>(b) < ahead_.size() &&
                           ahead_[static_cast<std::size_t>(b)].kind != SweptBlock::Kind::kNotReached;
@@ -386,6 +401,8 @@ void IndexedText::Advance(std::int32_t b, std::int32_t target) {
       FollowedByFresh(b, ahead_[static_cast<std::size_t>(b)].blocksTaken)) {
     TakeSwept(b, ahead_[static_cast<std::size_t>(b)], nullptr);
     ahead_[static_cast<std::size_t>(b)] = {};  // taken: its calls are counted
+    ++walked_.swept;
+    ++walked_.sweptAhead;
     return;
   }
   if (fresh) {
@@ -399,11 +416,14 @@ void IndexedText::Advance(std::int32_t b, std::int32_t target) {
         fresh ? scanned_ : blocks_[static_cast<std::size_t>(b)].sites, allBounds_->maxBytes);
     if (swept.Done()) {
       TakeSwept(b, swept, &sweeper_.Changes());
+      ++walked_.swept;
       return;
     }
   }
-  if (fresh)
+  if (fresh) {
     blocks_[static_cast<std::size_t>(b)].sites.assign(scanned_.begin(), scanned_.end());
+    ++walked_.passByPass;
+  }
   // The passes still due for the block, nearest first: for each name of its
   // sites the first row after the block's pass; a rewrite adds the rows of
   // the sites it makes (Push). A row whose sites are gone meanwhile is
@@ -437,7 +457,7 @@ void IndexedText::Advance(std::int32_t b, std::int32_t target) {
     stages_[static_cast<std::size_t>(b)] = row;
     advancing.row = row;
     if (Rewrite(b, firstCall, pass) == PassOutcome::kTooLarge)
-      throw Stop{PassOutcome::kTooLarge};
+      throw Stop{Stop::Then::kTooLarge};
     sizeChanges_[static_cast<std::size_t>(row)] += pass.sizeChange;
     callCounts_[static_cast<std::size_t>(row)] += pass.callsDone;
     if (pass.callsDone > 0 && (firstCalledRow_ == 0 || row < firstCalledRow_))
@@ -446,7 +466,7 @@ void IndexedText::Advance(std::int32_t b, std::int32_t target) {
     // within another.
     rowBytes_[static_cast<std::size_t>(row)] += pass.made;
     if (rowBytes_[static_cast<std::size_t>(row)] > allBounds_->maxBytes)
-      throw Stop{PassOutcome::kTooLarge};
+      throw Stop{Stop::Then::kTooLarge};
     // The blocks stand at different passes, so their length together is the
     // text of no pass.
     if (size_ - std::min(size_, completed_) > guardBytes_)
@@ -467,8 +487,11 @@ bool IndexedText::Absorb(std::int32_t b, Workspace& work, const PassState& pass)
   const std::int32_t next = blocks_[static_cast<std::size_t>(b)].next;
   if (next < 0)
     return false;
-  if (allAtOnce_)
+  if (allAtOnce_) {
     Advance(next, pass.row - 1);
+    MAKRO_CHECK(stages_[static_cast<std::size_t>(next)] == pass.row - 1,
+                "a block taken in at another pass than the one before");
+  }
   Block& taken = blocks_[static_cast<std::size_t>(next)];
   const std::string_view bytes = taken.Bytes();
   const std::uint32_t base = Offset(work.sitesShift + work.source.size());
@@ -503,7 +526,7 @@ void IndexedText::Release(Block& block) {
 
 PassOutcome IndexedText::Rewrite(std::int32_t b, std::size_t firstCall, PassState& pass) {
   if (allAtOnce_ && rewritesUnderWay_ >= kDeepestRewrites)
-    throw Stop{PassOutcome::kNoCall};
+    throw Stop{Stop::Then::kStartOverPassByPass};
   if (workspaces_.size() <= rewritesUnderWay_)
     workspaces_.push_back(std::make_unique<Workspace>());
   Workspace& work = *workspaces_[rewritesUnderWay_];
@@ -522,6 +545,8 @@ PassOutcome IndexedText::Rewrite(std::int32_t b, std::size_t firstCall, PassStat
 
   // The block up to its first call stays as it is; the rest is read from the
   // text before the rewrite and written behind it.
+  MAKRO_CHECK(firstCall < sites.size() && sites[firstCall].name == pass.name,
+              "a rewrite that does not begin at a call of its pass");
   const std::size_t start = sites[firstCall].offset;
   const std::size_t length = block.Bytes().size();
   // Room for the rewritten block, so that a long one is not copied again as
@@ -699,6 +724,7 @@ PassOutcome IndexedText::Rewrite(std::int32_t b, std::size_t firstCall, PassStat
     for (const CallSite& site : work.found)
       Push(site.name, b);
   }
+  MAKRO_CHECK(SitesWithin(sites, names_, out.size()), "a rewritten block's sites out of order");
   Cut(b);
   return PassOutcome::kExpanded;
 }
@@ -723,6 +749,7 @@ void IndexedText::Cut(std::int32_t b) {
     const std::size_t to = PieceEnd(bytes, from, blockBytes_);
     if (to == bytes.size())
       break;
+    MAKRO_CHECK(CutsBetweenCalls(bytes, to), "a grown block cut within a call");
     ends.push_back(to);
     from = to;
   }
@@ -750,6 +777,8 @@ void IndexedText::Cut(std::int32_t b) {
           {first.sites[s].offset - static_cast<std::uint32_t>(from), first.sites[s].name});
       Push(first.sites[s].name, piece);
     }
+    MAKRO_CHECK(SitesWithin(target.sites, names_, target.owned.size()),
+                "a cut block's sites out of its piece");
     piece = target.next;
   }
   first.owned.resize(ends.front());
@@ -769,6 +798,7 @@ void IndexedText::InsertAfter(std::int32_t block, std::size_t count) {
   if (gap() <= count)
     Relabel();
   const std::uint64_t step = gap() / (count + 1);
+  MAKRO_CHECK(step > 0, "blocks in text order without ascending keys");
   std::int32_t at = block;
   for (std::size_t k = 1; k <= count; ++k) {
     const auto id = static_cast<std::int32_t>(blocks_.size());
@@ -801,6 +831,7 @@ std::string IndexedText::Joined() const {
   text.reserve(size_);
   for (std::int32_t b = head_; b >= 0; b = blocks_[static_cast<std::size_t>(b)].next)
     text.append(blocks_[static_cast<std::size_t>(b)].Bytes());
+  MAKRO_CHECK(text.size() == size_, "the blocks together are not the text's length");
   return text;
 }
 
@@ -820,6 +851,12 @@ ExpandedText IndexedText::Take() {
       pieces.push_back(storage_.emplace_back(std::move(block.owned)));
     }
   }
+#ifdef MAKRO_ENGINE_CHECKS
+  std::size_t taken = 0;
+  for (const std::string_view piece : pieces)
+    taken += piece.size();
+  MAKRO_CHECK(taken == size_, "the blocks together are not the text's length");
+#endif
   blocks_.clear();
   head_ = -1;
   size_ = 0;

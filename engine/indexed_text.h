@@ -20,14 +20,6 @@
 
 namespace makro::detail {
 
-// When IndexedText::PassAll sweeps the blocks of the input on threads of
-// their own before it walks the text: for a text of at least `leastBytes`,
-// on `count` threads (0: as many as the machine runs at once, up to 8).
-struct SweepThreads {
-  std::size_t leastBytes = std::size_t{4} << 20;
-  unsigned count = 0;
-};
-
 // The working text of ExpandAllMacros.
 //
 // The text is cut into blocks of about a kilobyte (four when they are swept
@@ -75,20 +67,29 @@ class IndexedText {
   [[nodiscard]] PassOutcome Pass(std::int32_t row, const PassBounds& bounds);
 
   // All passes, rows 1 to MacroCount(), as the only call besides Size(),
-  // Joined() and Take(); `bounds` may bound the text but not ask whether to
-  // go on. kTooLarge exactly when some pass's text, or a body being built,
-  // would pass the bound; otherwise kNoCall when no pass had a call. The
-  // same text on any number of threads. What it holds stays within about
-  // the input and three times the bound, and it stops about as soon as the
-  // text it has made passes the bound.
-  [[nodiscard]] PassOutcome PassAll(const PassBounds& bounds, const SweepThreads& threads = {});
+  // Joined(), Take() and Walked(); `bounds` may bound the text but not ask
+  // whether to go on. With `aheadThreads` not 0, the blocks of the input are
+  // first swept through all their passes on that many threads (every name's
+  // shape is made for them). kTooLarge exactly when some pass's text, or a
+  // body being built, would pass the bound; otherwise kNoCall when no pass
+  // had a call. The same text on any number of threads. What it holds stays
+  // within about the input and three times the bound, and it stops about as
+  // soon as the text it has made passes the bound.
+  [[nodiscard]] PassOutcome PassAll(const PassBounds& bounds, unsigned aheadThreads = 0);
 
-  // Whether PassAll sweeps ahead on threads a text of `textBytes` with
-  // `nameCount` names: one of at least threads.leastBytes, a table of at most
-  // 65 536 names (every name's shape is made first), and more than one
-  // thread to run on.
-  [[nodiscard]] static bool SweepsAhead(std::size_t textBytes, std::uint32_t nameCount,
-                                        const SweepThreads& threads = {});
+  // How PassAll took the blocks of the input that it met, each counted once:
+  // for the tests that check that a block goes the way it should.
+  struct WalkCounts {
+    // Through all their passes in one sweep, in the walk or ahead of it.
+    std::size_t swept = 0;
+    // Of those, the ones swept ahead on threads.
+    std::size_t sweptAhead = 0;
+    // Pass by pass, the sweep having refused them.
+    std::size_t passByPass = 0;
+    // Walks given up to start over from the input pass by pass.
+    std::size_t startsOver = 0;
+  };
+  [[nodiscard]] const WalkCounts& Walked() const { return walked_; }
 
   [[nodiscard]] std::size_t Size() const { return size_; }
 
@@ -161,10 +162,13 @@ class IndexedText {
     std::vector<std::int32_t> due;  // a heap of rows, the nearest on top
   };
 
-  // Thrown within PassAll to end it: with kTooLarge for good, with kNoCall
-  // to start over from the input pass by pass.
+  // Thrown within PassAll to end it.
   struct Stop {
-    PassOutcome outcome;
+    enum class Then : std::uint8_t {
+      kTooLarge,             // for good: some pass's text passes the bound
+      kStartOverPassByPass,  // from the input, the passes one by one
+    };
+    Then then;
   };
 
   void CutInput();
@@ -184,7 +188,7 @@ class IndexedText {
   // at one pass are pieces of that pass's text, so when together they pass
   // the bound, the expansion stops there (kTooLarge). Otherwise nothing
   // tells how far each pass's text is from the bound, and the passes go one
-  // by one from the input (kNoCall). Throws Stop either way.
+  // by one from the input (kStartOverPassByPass). Throws Stop either way.
   [[noreturn]] void StopOnStages() const;
   // Adds the calls that the sweeps ahead counted to the passes' changes,
   // less those of the results that the walk did not take.
@@ -280,6 +284,7 @@ class IndexedText {
   std::vector<SweptBlock> ahead_;
   std::vector<std::int64_t> aheadSizeChanges_;
   std::vector<std::int64_t> aheadCalls_;
+  WalkCounts walked_;
 
   std::vector<std::unique_ptr<Workspace>> workspaces_;
   std::size_t rewritesUnderWay_ = 0;

@@ -1,16 +1,14 @@
 #include "engine/macro_expansion.h"
 
+#include <optional>
+
 #include "engine/call_sites.h"
+#include "engine/engine_check.h"
 #include "engine/indexed_text.h"
 #include "engine/single_pass.h"
 
 namespace makro {
 namespace {
-
-// Up to this many distinct names, the passes run over the text in one piece:
-// measured side by side on 32 MiB of the common shape, 20 names take 0.54 s
-// that way and 0.61 s over blocks, 40 names 0.71 s and 0.67 s.
-constexpr std::uint32_t kFewNames = 24;
 
 // The passes over a text in one piece.
 class FlatText {
@@ -26,6 +24,7 @@ class FlatText {
     return outcome;
   }
   [[nodiscard]] std::string_view Text() const { return text_; }
+  [[nodiscard]] std::size_t Size() const { return text_.size(); }
   [[nodiscard]] ExpandedText Take() { return ExpandedText(std::move(text_)); }
 
  private:
@@ -42,6 +41,7 @@ class IndexedPasses {
     return text_.Pass(row, bounds);
   }
   [[nodiscard]] std::string Text() const { return text_.Joined(); }
+  [[nodiscard]] std::size_t Size() const { return text_.Size(); }
   [[nodiscard]] ExpandedText Take() { return text_.Take(); }
 
  private:
@@ -63,7 +63,9 @@ ExpansionOutcome RunPasses(Passes& passes, const MacroTable& table, const Expans
       return ExpansionOutcome::kCancelled;
     switch (passes.Pass(table, row, bounds)) {
       case detail::PassOutcome::kNoCall:
+        break;
       case detail::PassOutcome::kExpanded:
+        MAKRO_CHECK(passes.Size() <= control.maxTextBytes, "a pass's text passes the bound");
         break;
       case detail::PassOutcome::kTooLarge:
         return ExpansionOutcome::kTooLarge;
@@ -74,6 +76,50 @@ ExpansionOutcome RunPasses(Passes& passes, const MacroTable& table, const Expans
       control.afterPass(row, table.Cell(kNameColumn, row), passes.Text());
   }
   result = passes.Take();
+  return ExpansionOutcome::kDone;
+}
+
+bool AsksBetweenPasses(const ExpansionControl& control) {
+  return control.keepGoing || control.afterPass;
+}
+
+// The expansion on `road`; `names`, the table's call names, are there for
+// the roads over blocks.
+ExpansionOutcome ExpandOn(detail::ExpansionRoad road, std::string text, const MacroTable& table,
+                          const std::optional<detail::CallNames>& names,
+                          const ExpansionControl& control, ExpandedText& result) {
+  using detail::ExpansionRoad;
+  result = ExpandedText();
+  switch (road) {
+    case ExpansionRoad::kUnchanged:
+      result = ExpandedText(std::move(text));
+      return ExpansionOutcome::kDone;
+    case ExpansionRoad::kWholeText: {
+      FlatText passes(std::move(text));
+      return RunPasses(passes, table, control, result);
+    }
+    case ExpansionRoad::kIndexedPasses: {
+      detail::IndexedText indexed(std::move(text), table, *names);
+      IndexedPasses passes(indexed);
+      return RunPasses(passes, table, control, result);
+    }
+    case ExpansionRoad::kIndexedAllAtOnce:
+    case ExpansionRoad::kSweptAheadOnThreads: {
+      const bool ahead = road == ExpansionRoad::kSweptAheadOnThreads;
+      detail::IndexedText indexed(
+          std::move(text), table, *names,
+          ahead ? detail::IndexedText::kSweptBlockBytes : detail::IndexedText::kBlockBytes);
+      const detail::PassOutcome outcome =
+          indexed.PassAll({control.maxTextBytes, {}}, ahead ? detail::SweepAheadThreads() : 0);
+      if (outcome == detail::PassOutcome::kTooLarge)
+        return ExpansionOutcome::kTooLarge;
+      MAKRO_CHECK(outcome == detail::PassOutcome::kNoCall || indexed.Size() <= control.maxTextBytes,
+                  "the passes' text passes the bound");
+      result = indexed.Take();
+      return ExpansionOutcome::kDone;
+    }
+  }
+  MAKRO_CHECK(false, "an expansion on no road");
   return ExpansionOutcome::kDone;
 }
 
@@ -88,41 +134,10 @@ void ExpandMacro(std::string& text, const MacroTable& table, std::string_view na
 
 ExpansionOutcome ExpandAllMacrosWithin(std::string text, const MacroTable& table,
                                        const ExpansionControl& control, ExpandedText& result) {
-  result = ExpandedText();
-  if (table.MacroCount() == 0) {
-    result = ExpandedText(std::move(text));
-    return ExpansionOutcome::kDone;
-  }
-  // Every call pattern holds "!!", so a text without one comes through every
-  // pass unchanged: when nobody asks between the passes or looks at them,
-  // a table of any size then costs nothing.
-  if (!control.keepGoing && !control.afterPass && text.find("!!") == std::string::npos) {
-    result = ExpandedText(std::move(text));
-    return ExpansionOutcome::kDone;
-  }
-  const detail::CallNames names(table);
-  // Nobody asks between the passes or looks at them: each block can go
-  // through all its passes at once, those of a long text on several threads.
-  const bool allAtOnce = !control.keepGoing && !control.afterPass;
-  const bool onThreads = allAtOnce && detail::IndexedText::SweepsAhead(text.size(), names.Count());
-  // Otherwise, with a few names the passes cost a few searches of the text
-  // in one piece, no more than an index of its calls; with one, every pass
-  // looks for the same calls.
-  if (!names.Indexable() || (names.Count() <= kFewNames && !onThreads)) {
-    FlatText passes(std::move(text));
-    return RunPasses(passes, table, control, result);
-  }
-  detail::IndexedText indexed(
-      std::move(text), table, names,
-      onThreads ? detail::IndexedText::kSweptBlockBytes : detail::IndexedText::kBlockBytes);
-  if (allAtOnce) {
-    if (indexed.PassAll({control.maxTextBytes, {}}) == detail::PassOutcome::kTooLarge)
-      return ExpansionOutcome::kTooLarge;
-    result = indexed.Take();
-    return ExpansionOutcome::kDone;
-  }
-  IndexedPasses passes(indexed);
-  return RunPasses(passes, table, control, result);
+  std::optional<detail::CallNames> names;
+  const detail::ExpansionRoad road =
+      detail::ChooseRoad(text, table, AsksBetweenPasses(control), names);
+  return ExpandOn(road, std::move(text), table, names, control, result);
 }
 
 void ExpandAllMacros(std::string& text, const MacroTable& table, std::string& result) {
@@ -133,5 +148,18 @@ void ExpandAllMacros(std::string& text, const MacroTable& table, std::string& re
   result = expanded.TakeJoined();
   text = result;
 }
+
+namespace detail {
+
+ExpansionOutcome ExpandOnRoad(ExpansionRoad road, std::string text, const MacroTable& table,
+                              const ExpansionControl& control, ExpandedText& result) {
+  std::optional<CallNames> names;
+  names.emplace(table);
+  MAKRO_CHECK(RoadTakes(road, text, table, AsksBetweenPasses(control), *names),
+              "a road forced on a case it cannot take");
+  return ExpandOn(road, std::move(text), table, names, control, result);
+}
+
+}  // namespace detail
 
 }  // namespace makro

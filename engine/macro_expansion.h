@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "engine/expanded_text.h"
+#include "engine/expansion_road.h"
 #include "engine/macro_table.h"
 
 namespace makro {
@@ -64,5 +65,16 @@ enum class ExpansionOutcome { kDone, kTooLarge, kCancelled };
 [[nodiscard]] ExpansionOutcome ExpandAllMacrosWithin(std::string text, const MacroTable& table,
                                                      const ExpansionControl& control,
                                                      ExpandedText& result);
+
+namespace detail {
+
+// ExpandAllMacrosWithin on `road` instead of the one ChooseRoad picks, for the
+// tests and the fuzzer that run every road on a case; `road` must be one that
+// RoadTakes for it.
+[[nodiscard]] ExpansionOutcome ExpandOnRoad(ExpansionRoad road, std::string text,
+                                            const MacroTable& table,
+                                            const ExpansionControl& control, ExpandedText& result);
+
+}  // namespace detail
 
 }  // namespace makro

@@ -2,6 +2,7 @@
 
 // engine
 #include "engine/call_sites.h"
+#include "engine/expansion_road.h"
 #include "engine/indexed_text.h"
 #include "engine/macro_collection.h"
 #include "engine/single_pass.h"
@@ -15,7 +16,8 @@
 
 namespace makro::differential {
 
-std::optional<std::string> CompareBlocks(const std::string& text, std::size_t blockBytes) {
+std::optional<std::string> CompareBlocks(const std::string& text, std::size_t blockBytes,
+                                         BlockWalks* walks) {
   MacroTable table;
   std::string rest;
   CollectMacros(text, table, rest);
@@ -29,7 +31,7 @@ std::optional<std::string> CompareBlocks(const std::string& text, std::size_t bl
   bool called = false;
   bool tooLarge = false;
   for (std::int32_t row = 1; row <= table.MacroCount() && !tooLarge; ++row) {
-    const std::string pass = "pass " + std::to_string(row) + ": ";
+    const std::string pass = "kIndexedPasses, pass " + std::to_string(row) + ": ";
     const detail::PassOutcome expected =
         detail::ExpandPass(flat, table, table.Cell(kNameColumn, row), output, bounds);
     const detail::PassOutcome outcome = indexed.Pass(row, bounds);
@@ -48,17 +50,22 @@ std::optional<std::string> CompareBlocks(const std::string& text, std::size_t bl
   const detail::PassOutcome expected = tooLarge ? detail::PassOutcome::kTooLarge
                                        : called ? detail::PassOutcome::kExpanded
                                                 : detail::PassOutcome::kNoCall;
-  // On one thread, and with the blocks of the input swept ahead on three
-  // however short the text.
-  for (const unsigned threads : {1u, 3u}) {
-    const std::string how = "all passes at once on " + std::to_string(threads) + " thread(s): ";
+  // On the walk's thread alone, and with the blocks of the input swept ahead
+  // on three however short the text.
+  for (const unsigned aheadThreads : {0u, 3u}) {
+    const std::string how = std::string(detail::RoadName(
+                                aheadThreads == 0 ? detail::ExpansionRoad::kIndexedAllAtOnce
+                                                  : detail::ExpansionRoad::kSweptAheadOnThreads)) +
+                            ": ";
     detail::IndexedText allAtOnce(rest, table, names, blockBytes);
-    const detail::PassOutcome outcome = allAtOnce.PassAll(bounds, {0, threads});
+    const detail::PassOutcome outcome = allAtOnce.PassAll(bounds, aheadThreads);
     if (outcome != expected)
       return how + "outcome " + std::to_string(static_cast<int>(outcome)) + ", expected " +
              std::to_string(static_cast<int>(expected));
     if (!tooLarge && allAtOnce.Joined() != flat)
       return how + "text\n  blocks: " + Escape(allAtOnce.Joined()) + "\n  flat:   " + Escape(flat);
+    if (walks != nullptr)
+      (aheadThreads == 0 ? walks->inTheWalk : walks->sweptAhead) = allAtOnce.Walked();
   }
   return std::nullopt;
 }

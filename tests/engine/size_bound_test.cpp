@@ -112,11 +112,11 @@ TEST(SizeBound, EveryRoadStopsWhereThePassesDo) {
       SCOPED_TRACE("bound " + std::to_string(bound) + " of " + std::to_string(plain.longest));
       const bool stops = bound < plain.longest;
       for (const std::size_t blockBytes : {std::size_t{64}, std::size_t{1024}}) {
-        for (const unsigned threads : {1u, 3u}) {
-          SCOPED_TRACE(std::to_string(blockBytes) + "-byte blocks on " + std::to_string(threads) +
-                       " thread(s)");
+        for (const unsigned aheadThreads : {0u, 3u}) {
+          SCOPED_TRACE(std::to_string(blockBytes) + "-byte blocks swept ahead on " +
+                       std::to_string(aheadThreads) + " thread(s)");
           detail::IndexedText indexed(rest, table, names, blockBytes);
-          const detail::PassOutcome outcome = indexed.PassAll({bound, {}}, {0, threads});
+          const detail::PassOutcome outcome = indexed.PassAll({bound, {}}, aheadThreads);
           if (stops) {
             EXPECT_EQ(outcome, detail::PassOutcome::kTooLarge);
           } else {
