@@ -29,10 +29,11 @@ TEST(BlockEdges, TinyBlocksGiveThePlainPasses) {
 }
 
 // A block whose calls stand apart goes through all its passes in one sweep;
-// each case has one thing that makes a call for a later pass, or ties two
-// calls together, so that the sweep must leave the block to the passes one
-// by one. Every text ends with a line after its calls, so that no argument
-// reaches the end of the text.
+// in most cases one thing makes a call for a later pass, or ties two calls
+// together, so that the sweep must leave the block to the passes one by one.
+// Every text ends with a line after its calls, so that no argument reaches
+// the end of the text. Each case says which way its blocks go, so that a
+// sweep that refused them all, or took one it must not, shows.
 TEST(BlockEdges, SweptBlocksGiveThePlainPasses) {
   const auto define = [](const std::string& header, const std::string& body) {
     return "!!DEF!! " + header + "\r\n" + body + "\r\n!!ENDDEF!!\r\n";
@@ -40,18 +41,21 @@ TEST(BlockEdges, SweptBlocksGiveThePlainPasses) {
   struct Case {
     const char* what;
     std::string text;
+    bool swept;  // every block in one sweep; otherwise the one block pass by pass
   };
   const Case cases[] = {
       {"a body completes a call with the text before it",
-       define("A", "C!!") + define("BC", "<bc>") + "x !!B!!A!! y\r\nend\r\n"},
+       define("A", "C!!") + define("BC", "<bc>") + "x !!B!!A!! y\r\nend\r\n", false},
       {"a body completes a call with the text after it",
-       define("A", "!!B") + define("BC", "<bc>") + "x !!A!!C!! y\r\nend\r\n"},
+       define("A", "!!B") + define("BC", "<bc>") + "x !!A!!C!! y\r\nend\r\n", false},
       {"an argument runs into a call of an earlier pass",
-       define("B", "q") + define("A #P", "<#P>") + "x !!A!! p!!B!! w\r\nend\r\n"},
+       define("B", "q") + define("A #P", "<#P>") + "x !!A!! p!!B!! w\r\nend\r\n", false},
       {"a call's argument names the macro its body calls",
-       define("A #P", "!!#P!!") + define("B", "<b>") + "x !!A!! B y\r\nend\r\n"},
+       define("A #P", "!!#P!!") + define("B", "<b>") + "x !!A!! B y\r\nend\r\n", false},
       {"a body without parameters calls a later macro",
-       define("A", "!!B!!") + define("B", "<b>") + "x !!A!! y\r\nend\r\n"},
+       define("A", "!!B!!") + define("B", "<b>") + "x !!A!! y\r\nend\r\n", false},
+      // Each block's sweep stays within the bound: the passes' lengths,
+      // counted from the sweeps' calls, tell that the first pass passes it.
       {"a pass passes the bound that a later pass comes back under",
        define("A", std::string(3000, 'x')) + define("B", "") +
            [] {
@@ -60,14 +64,28 @@ TEST(BlockEdges, SweptBlocksGiveThePlainPasses) {
                calls += "!!B!! ";
              return calls;
            }() +
-           "\r\n!!A!! y\r\n!!A!! z\r\nend\r\n"},
+           "\r\n!!A!! y\r\n!!A!! z\r\nend\r\n",
+       true},
       {"calls that stand apart",
-       define("A #P", "<a #P>") + define("B", "<b>") + "x !!B!! !!A!! p, !!A!! q\r\nend\r\n"},
+       define("A #P", "<a #P>") + define("B", "<b>") + "x !!B!! !!A!! p, !!A!! q\r\nend\r\n", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto difference = CompareBlocks(c.text, 1024);
+    BlockWalks walks;
+    const auto difference = CompareBlocks(c.text, 1024, &walks);
     EXPECT_FALSE(difference) << *difference << "\ntext: " << Escape(c.text);
+    const detail::IndexedText::WalkCounts& walked = walks.inTheWalk;
+    if (c.swept) {
+      EXPECT_GT(walked.swept, 0u);
+      EXPECT_EQ(walked.passByPass, 0u);
+    } else {
+      EXPECT_EQ(walked.swept, 0u);
+      EXPECT_EQ(walked.passByPass, 1u);
+    }
+    EXPECT_EQ(walked.startsOver, 0u);
+    // Swept ahead or not, a block goes the same way.
+    EXPECT_EQ(walks.sweptAhead.swept, walked.swept);
+    EXPECT_EQ(walks.sweptAhead.passByPass, walked.passByPass);
   }
 }
 

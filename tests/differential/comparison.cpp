@@ -4,6 +4,8 @@
 #include "session/working_session.h"
 
 // engine
+#include "engine/call_sites.h"
+#include "engine/expansion_road.h"
 #include "engine/indexed_text.h"
 #include "engine/line_rule.h"
 #include "engine/macro_collection.h"
@@ -156,37 +158,51 @@ Difference CompareExpansion(const std::string& step, const std::string text, con
   };
 
   // The bounded form, with the listener (pass by pass) and without it (each
-  // block through all its passes at once).
-  for (const bool listening : {true, false}) {
-    const std::string form = step + (listening ? ", bounded" : ", bounded without a listener");
-    ExpansionControl control;
-    control.maxTextBytes = kMaxExpandedBytes;
-    if (listening) {
-      control.afterPass = listener;
-    }
-    enginePasses.clear();
-    ExpandedText bounded(std::string("stale"));
-    const ExpansionOutcome outcome = ExpandAllMacrosWithin(text, sides.engine, control, bounded);
-    if (!finished) {
-      if (outcome != ExpansionOutcome::kTooLarge) {
-        return form + ": the reference grew past " + std::to_string(kMaxExpandedBytes) +
-               " bytes, the engine did not report kTooLarge";
+  // block through all its passes at once): on the road the engine chooses,
+  // then on every road that can take the case, by its name.
+  const detail::CallNames names(sides.engine);
+  std::vector<std::optional<detail::ExpansionRoad>> roads = {std::nullopt};
+  roads.insert(roads.end(), std::begin(detail::kExpansionRoads), std::end(detail::kExpansionRoads));
+  for (const std::optional<detail::ExpansionRoad> road : roads) {
+    for (const bool listening : {true, false}) {
+      if (road && !detail::RoadTakes(*road, text, sides.engine, listening, names)) {
+        continue;
       }
-      if (auto d = Differs(form + ": result size after a stop",
-                           static_cast<std::int64_t>(bounded.Size()), 0)) {
-        return d;
+      const std::string form = step + ", " +
+                               (road ? std::string(detail::RoadName(*road)) : "the chosen road") +
+                               (listening ? ", bounded" : ", bounded without a listener");
+      ExpansionControl control;
+      control.maxTextBytes = kMaxExpandedBytes;
+      if (listening) {
+        control.afterPass = listener;
       }
-    } else {
-      if (outcome != ExpansionOutcome::kDone) {
-        return form + ": the engine stopped within the bound, the reference did not";
+      enginePasses.clear();
+      wrongPass.clear();
+      ExpandedText bounded(std::string("stale"));
+      const ExpansionOutcome outcome =
+          road ? detail::ExpandOnRoad(*road, text, sides.engine, control, bounded)
+               : ExpandAllMacrosWithin(text, sides.engine, control, bounded);
+      if (!finished) {
+        if (outcome != ExpansionOutcome::kTooLarge) {
+          return form + ": the reference grew past " + std::to_string(kMaxExpandedBytes) +
+                 " bytes, the engine did not report kTooLarge";
+        }
+        if (auto d = Differs(form + ": result size after a stop",
+                             static_cast<std::int64_t>(bounded.Size()), 0)) {
+          return d;
+        }
+      } else {
+        if (outcome != ExpansionOutcome::kDone) {
+          return form + ": the engine stopped within the bound, the reference did not";
+        }
+        if (auto d = Differs(form + ": result", bounded.TakeJoined(), result)) {
+          return d;
+        }
       }
-      if (auto d = Differs(form + ": result", bounded.TakeJoined(), result)) {
-        return d;
-      }
-    }
-    if (listening) {
-      if (auto d = comparePasses(form)) {
-        return d;
+      if (listening) {
+        if (auto d = comparePasses(form)) {
+          return d;
+        }
       }
     }
   }

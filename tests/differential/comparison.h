@@ -22,11 +22,12 @@ inline constexpr std::size_t kMaxExpandedBytes = std::size_t{1} << 14;
 // every cell of every row (leftover rows included), FindMacro of every name
 // shown, a single ExpandMacro pass, the plain ExpandAllMacros, and the
 // bounded one (with a pass listener, whose every pass's output is compared,
-// and without) with the final text or the stop at kMaxExpandedBytes. On the
-// second, the window's road through its working session: the text loaded,
-// collected, the rest expanded, expanded once more; it compares the output,
-// the table and the states after each step. Returns a description of the
-// first difference, or nothing when the two agree.
+// and without) with the final text or the stop at kMaxExpandedBytes, on the
+// road the engine chooses and on every named road that can take the rest.
+// On the second, the window's road through its working session: the text
+// loaded, collected, the rest expanded, expanded once more; it compares the
+// output, the table and the states after each step. Returns a description of
+// the first difference, or nothing when the two agree.
 [[nodiscard]] std::optional<std::string> CompareProcessing(const std::vector<std::string>& texts);
 
 // Compares SplitWord (both forms, word by word through the whole text) and,
