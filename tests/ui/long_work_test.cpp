@@ -183,14 +183,17 @@ class LongWorkTest : public QObject {
     QFETCH(bool, closeTheDialog);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("long.be"));
-    std::string line(99, 'x');
-    line.append("\n");
-    std::string bytes;
-    // Long enough that its progress shows on a fast machine: the filling
-    // stops once it does.
-    for (int i = 0; i < 1280000; ++i)
-      bytes.append(line);
-    WriteBytes(file, bytes);
+    {
+      std::string line(99, 'x');
+      line.append("\n");
+      std::string bytes;
+      // Long enough that its progress shows on a fast machine (a fill of
+      // 128 MB took 0.45 s, within the progress's delay): the filling stops
+      // once it does. Within the bound on what a load takes.
+      for (int i = 0; i < 2400000; ++i)
+        bytes.append(line);
+      WriteBytes(file, bytes);
+    }
     const std::unique_ptr<TfmMakroFeld> window = OpenWindow();
     bool asked = false;
     AcceptNextFileDialog(file);
