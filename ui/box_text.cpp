@@ -19,73 +19,86 @@ namespace {
 constexpr char16_t kLineSeparator = 0x2028;
 constexpr char16_t kParagraphSeparator = 0x2029;
 
-// Set on the format of a line separator that stands for a lone CR, or a lone
-// LF; a line separator with neither stands for CR LF.
-constexpr int kLoneCrProperty = QTextFormat::UserProperty;
-constexpr int kLoneLfProperty = QTextFormat::UserProperty + 2;
-// Set on the format of a block separator that stands for no byte: the block
-// after it continues the line.
-constexpr int kContinuationProperty = QTextFormat::UserProperty + 1;
+// What a separator stands for: the value of kStandsProperty on its
+// character format, kCrLf where it has none.
+enum Stands : int { kCrLf, kLoneCr, kLoneLf, kNothing };
+constexpr int kStandsProperty = QTextFormat::UserProperty;
+
+// The one reading of a separator's mark.
+Stands StandsFor(const QTextFormat& format) {
+  const int stands = format.intProperty(kStandsProperty);
+  return stands >= kCrLf && stands <= kNothing ? static_cast<Stands>(stands) : kCrLf;
+}
+
+// `plain` with the mark `stands`.
+QTextCharFormat Marked(const QTextCharFormat& plain, Stands stands) {
+  QTextCharFormat marked = plain;
+  if (stands != kCrLf)
+    marked.setProperty(kStandsProperty, static_cast<int>(stands));
+  return marked;
+}
+
+std::string_view LineEnd(Stands stands) {
+  switch (stands) {
+    case kLoneCr:
+      return "\r";
+    case kLoneLf:
+      return "\n";
+    default:
+      return "\r\n";
+  }
+}
 
 // How often a long fill reports its progress, in characters.
 constexpr qsizetype kProgressStep = qsizetype{1} << 20;
 
-// What the separators of each of a document's formats stand for, by the
-// format's index: reading them so is much cheaper than building the format
-// for every block and fragment of a long text.
+// The marks of each of a document's formats, by the format's index: reading
+// them so is much cheaper than building the format for every block and
+// fragment of a long text.
 class SeparatorFormats {
  public:
   explicit SeparatorFormats(const QTextDocument& document) {
     const QList<QTextFormat> formats = document.allFormats();
-    kinds_.reserve(static_cast<std::size_t>(formats.size()));
+    marks_.reserve(static_cast<std::size_t>(formats.size()));
     for (const QTextFormat& format : formats) {
-      kinds_.push_back(format.boolProperty(kContinuationProperty) ? kContinues
-                       : format.boolProperty(kLoneCrProperty)     ? kLoneCr
-                       : format.boolProperty(kLoneLfProperty)     ? kLoneLf
-                                                                  : kCrLf);
-      anyContinuation_ = anyContinuation_ || kinds_.back() == kContinues;
+      marks_.push_back(StandsFor(format));
+      anyContinuation_ = anyContinuation_ || marks_.back() == kNothing;
     }
   }
   [[nodiscard]] bool AnyContinuation() const { return anyContinuation_; }
-  // For a block that is not the document's first: whether the separator
+  // For a block that is not the document's first: whether the boundary
   // before it stands for no byte.
   [[nodiscard]] bool Continues(const QTextBlock& block) const {
-    return anyContinuation_ && KindOf(block.charFormatIndex()) == kContinues;
+    return anyContinuation_ && Of(block.charFormatIndex()) == kNothing;
   }
   // What the line separators of a fragment of `formatIndex` stand for.
-  [[nodiscard]] std::string_view LineEnd(int formatIndex) const {
-    switch (KindOf(formatIndex)) {
-      case kLoneCr:
-        return "\r";
-      case kLoneLf:
-        return "\n";
-      default:
-        return "\r\n";
-    }
+  [[nodiscard]] std::string_view LineEndOf(int formatIndex) const {
+    return LineEnd(Of(formatIndex));
   }
 
  private:
-  enum Kind : unsigned char { kCrLf, kLoneCr, kLoneLf, kContinues };
-  [[nodiscard]] Kind KindOf(int index) const {
-    return index >= 0 && static_cast<std::size_t>(index) < kinds_.size()
-               ? kinds_[static_cast<std::size_t>(index)]
+  [[nodiscard]] Stands Of(int index) const {
+    return index >= 0 && static_cast<std::size_t>(index) < marks_.size()
+               ? marks_[static_cast<std::size_t>(index)]
                : kCrLf;
   }
-  std::vector<Kind> kinds_;
+  std::vector<Stands> marks_;
   bool anyContinuation_ = false;
 };
 
-bool HasLineSeparatorFormat(const QTextDocument& document, int position, int property) {
+// What the character at `position` stands for when it is a line separator;
+// nothing otherwise.
+std::optional<Stands> LineSeparatorAt(const QTextDocument& document, int position) {
   if (position < 0 || position >= document.characterCount() ||
       document.characterAt(position) != QChar(kLineSeparator))
-    return false;
+    return std::nullopt;
   const QTextBlock block = document.findBlock(position);
   for (auto it = block.begin(); !it.atEnd(); ++it) {
     const QTextFragment fragment = it.fragment();
     if (fragment.contains(position))
-      return fragment.charFormat().boolProperty(property);
+      return StandsFor(fragment.charFormat());
   }
-  return false;
+  return std::nullopt;
 }
 
 // Appends the bytes of `chars`, all of one fragment whose line separators
@@ -110,35 +123,23 @@ void AppendBytes(std::string& bytes, QStringView chars, std::string_view lineEnd
   bytes.append(encoded, lineStart);
 }
 
-// The bytes of document positions `from` to `to`, read block by block and
-// fragment by fragment, each with the format that says what its separators
-// stand for.
-std::string BytesBetween(const QTextDocument& document, int from, int to) {
-  const SeparatorFormats formats(document);
-  std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(to - from) + 2);
-  for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() <= to;
-       block = block.next()) {
-    if (block.position() > from && !formats.Continues(block))
-      bytes.append("\r\n");  // the separator before the block
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-      const QTextFragment fragment = it.fragment();
-      const int start = std::max(fragment.position(), from);
-      const int end = std::min(fragment.position() + fragment.length(), to);
-      if (start >= end)
-        continue;
-      const QString text = fragment.text();
-      AppendBytes(bytes, QStringView(text).sliced(start - fragment.position(), end - start),
-                  formats.LineEnd(fragment.charFormatIndex()));
-    }
+class BytesOut : public ByteReader {
+ public:
+  explicit BytesOut(std::size_t expected) { bytes_.reserve(expected); }
+  void Characters(QStringView chars, std::string_view lineEnd) override {
+    AppendBytes(bytes_, chars, lineEnd);
   }
-  return bytes;
-}
+  void BlockBoundary() override { bytes_.append("\r\n"); }
+  std::string Take() { return std::move(bytes_); }
 
-QTextCharFormat ContinuationFormat(const QTextCharFormat& plain) {
-  QTextCharFormat continuation = plain;
-  continuation.setProperty(kContinuationProperty, true);
-  return continuation;
+ private:
+  std::string bytes_;
+};
+
+std::string BytesBetween(const QTextDocument& document, int from, int to) {
+  BytesOut out(static_cast<std::size_t>(to - from) + 2);
+  ReadBytes(document, from, to, out);
+  return out.Take();
 }
 
 // An undo step's last item that changes nothing.
@@ -184,10 +185,8 @@ struct Mend {
 int LoneCrMeetingLoneLf(const QTextDocument& document, int from, int to) {
   const int cr = BackOverContinuations(document, from) - 1;
   const int lf = ForwardOverContinuations(document, to);
-  return HasLineSeparatorFormat(document, cr, kLoneCrProperty) &&
-                 HasLineSeparatorFormat(document, lf, kLoneLfProperty)
-             ? cr
-             : -1;
+  return LineSeparatorAt(document, cr) == kLoneCr && LineSeparatorAt(document, lf) == kLoneLf ? cr
+                                                                                              : -1;
 }
 
 std::optional<Mend> FindMend(const QTextDocument& document, int position) {
@@ -206,34 +205,166 @@ std::optional<Mend> FindMend(const QTextDocument& document, int position) {
   return std::nullopt;
 }
 
+// The one writer of separators and marks: bytes go in at a cursor, cut
+// into lines and pieces by the rule of box_text.h.
+class PieceWriter {
+ public:
+  PieceWriter(QTextCursor& cursor, LineBlocks blocks, const FillProgress& progress,
+              std::size_t total)
+      : cursor_(cursor),
+        shared_(blocks == LineBlocks::kShared),
+        progress_(progress),
+        total_(total),
+        plain_(PlainFormat(cursor)),
+        blockFormat_(cursor.blockFormat()) {
+    pending_.reserve(static_cast<qsizetype>(
+        std::min(total, static_cast<std::size_t>(kProgressStep + kPieceLength))));
+  }
+
+  // The characters of a line, which holds no CR or LF, in pieces.
+  [[nodiscard]] bool Run(std::string_view run) {
+    while (!run.empty()) {
+      if (!MakeRoom())
+        return false;
+      const std::size_t length =
+          std::min(run.size(), static_cast<std::size_t>(kPieceLength - column_));
+      pending_.append(DecodeCp1250(run.substr(0, length)));
+      column_ += static_cast<int>(length);
+      done_ += length;
+      run.remove_prefix(length);
+    }
+    return true;
+  }
+
+  // A CR LF, before a line of `nextLength` characters or none at all.
+  [[nodiscard]] bool CrLf(std::optional<std::size_t> nextLength) {
+    done_ += 2;
+    const std::size_t room = static_cast<std::size_t>(kPieceLength - column_);
+    if (shared_ && nextLength && std::min(*nextLength, std::size_t{kPieceLength}) < room) {
+      pending_.append(QChar(kLineSeparator));
+      ++column_;
+    } else {
+      pending_.append(QChar(kParagraphSeparator));
+      column_ = 0;
+    }
+    return pending_.size() < kProgressStep || Flush();
+  }
+
+  // A lone CR (`cr`) or lone LF.
+  [[nodiscard]] bool Lone(bool cr) {
+    if (!MakeRoom() || !Flush())
+      return false;
+    cursor_.insertText(QString(QChar(kLineSeparator)), Marked(plain_, cr ? kLoneCr : kLoneLf));
+    ++column_;
+    ++done_;
+    return true;
+  }
+
+  [[nodiscard]] bool Flush() {
+    if (!pending_.isEmpty()) {
+      cursor_.insertText(pending_, plain_);
+      pending_.clear();
+    }
+    if (progress_ && done_ - reported_ >= static_cast<std::size_t>(kProgressStep)) {
+      going_ = progress_(done_, total_);
+      reported_ = done_;
+    }
+    return going_;
+  }
+
+ private:
+  // A piece that is full gets a continuing block after it.
+  [[nodiscard]] bool MakeRoom() {
+    if (column_ < kPieceLength)
+      return true;
+    if (!Flush())
+      return false;
+    cursor_.insertBlock(blockFormat_, Marked(plain_, kNothing));
+    column_ = 0;
+    return true;
+  }
+
+  QTextCursor& cursor_;
+  const bool shared_;
+  const FillProgress& progress_;
+  const std::size_t total_;
+  const QTextCharFormat plain_;
+  const QTextBlockFormat blockFormat_;
+  QString pending_;  // plain characters not inserted yet
+  int column_ = 0;   // characters written into the current block
+  std::size_t done_ = 0;
+  std::size_t reported_ = 0;
+  bool going_ = true;
+};
+
+// Where the line starting at `start` ends: the first CR or LF after it, or
+// the end of `bytes`. Each search goes over the bytes once, however many
+// lines there are.
+class LineEnds {
+ public:
+  explicit LineEnds(std::string_view bytes)
+      : bytes_(bytes), cr_(Find('\r', 0)), lf_(Find('\n', 0)) {}
+  [[nodiscard]] std::size_t From(std::size_t start) {
+    if (cr_ < start)
+      cr_ = Find('\r', start);
+    if (lf_ < start)
+      lf_ = Find('\n', start);
+    return std::min(cr_, lf_);
+  }
+
+ private:
+  [[nodiscard]] std::size_t Find(char c, std::size_t start) const {
+    const std::size_t at = bytes_.find(c, start);
+    return at == std::string_view::npos ? bytes_.size() : at;
+  }
+  std::string_view bytes_;
+  std::size_t cr_;  // the first CR at or after the last start, or the end
+  std::size_t lf_;  // likewise
+};
+
 }  // namespace
 
 bool ContinuesLine(const QTextBlock& block) {
-  return block.isValid() && block.previous().isValid() &&
-         block.charFormat().boolProperty(kContinuationProperty);
+  return block.isValid() && block.previous().isValid() && StandsFor(block.charFormat()) == kNothing;
 }
 
 bool MayContinueLines(const QTextDocument& document) {
   return SeparatorFormats(document).AnyContinuation();
 }
 
+void ReadBytes(const QTextDocument& document, int from, int to, ByteReader& reader) {
+  const SeparatorFormats formats(document);
+  for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() <= to;
+       block = block.next()) {
+    if (block.position() > from && !formats.Continues(block))
+      reader.BlockBoundary();  // the boundary before the block
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      const int start = std::max(fragment.position(), from);
+      const int end = std::min(fragment.position() + fragment.length(), to);
+      if (start >= end)
+        continue;
+      const QString text = fragment.text();
+      reader.Characters(QStringView(text).sliced(start - fragment.position(), end - start),
+                        formats.LineEndOf(fragment.charFormatIndex()));
+    }
+  }
+}
+
 std::size_t DocumentByteCount(const QTextDocument& document) {
   // Every character stands for one byte, but for separators: a block's for
   // two or none, a line separator for CR LF, CR or LF.
-  const SeparatorFormats formats(document);
-  std::size_t count = 0;
-  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-    if (block.previous().isValid() && !formats.Continues(block))
-      count += 2;
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-      const QTextFragment fragment = it.fragment();
-      const QString text = fragment.text();
-      const auto separators = static_cast<std::size_t>(text.count(QChar(kLineSeparator)));
-      count += static_cast<std::size_t>(text.size()) +
-               separators * (formats.LineEnd(fragment.charFormatIndex()).size() - 1);
+  class Count : public ByteReader {
+   public:
+    void Characters(QStringView chars, std::string_view lineEnd) override {
+      const auto separators = static_cast<std::size_t>(chars.count(QChar(kLineSeparator)));
+      count += static_cast<std::size_t>(chars.size()) + separators * (lineEnd.size() - 1);
     }
-  }
-  return count;
+    void BlockBoundary() override { count += 2; }
+    std::size_t count = 0;
+  } count;
+  ReadBytes(document, 0, document.characterCount() - 1, count);
+  return count.count;
 }
 
 std::string DocumentBytes(const QTextDocument& document) {
@@ -248,122 +379,36 @@ std::string SelectionBytes(const QTextCursor& cursor) {
   return BytesBetween(document, cursor.selectionStart(), to);
 }
 
-bool InsertShapedText(QTextCursor& cursor, std::string_view shaped, const FillProgress& progress) {
-  const QTextCharFormat plain = PlainFormat(cursor);
-  const QTextCharFormat continuation = ContinuationFormat(plain);
-  const QTextBlockFormat blockFormat = cursor.blockFormat();
-  // Short lines share a block, a line separator standing for each CR LF
-  // between them: most of what Qt spends goes on each block. A line longer
-  // than a piece is cut into pieces.
-  QString pending;  // not inserted yet
-  pending.reserve(kProgressStep + kPieceLength);
-  std::size_t done = 0;  // bytes taken into `pending`
-  std::size_t reported = 0;
-  bool going = true;
-  const auto flush = [&] {
-    cursor.insertText(pending, plain);
-    pending.clear();
-    if (progress && done - reported >= static_cast<std::size_t>(kProgressStep)) {
-      going = progress(done, shaped.size());
-      reported = done;
-    }
-    return going;
-  };
-  struct Line {
-    std::size_t start, end, next;  // next: after its CR LF, npos without one
-  };
-  const auto lineAt = [shaped](std::size_t start) {
-    const std::size_t lf = shaped.find('\n', start);
-    if (lf == std::string_view::npos)
-      return Line{start, shaped.size(), std::string_view::npos};
-    return Line{start, lf > start && shaped[lf - 1] == '\r' ? lf - 1 : lf, lf + 1};
-  };
-
-  int column = 0;  // characters in the current block
-  for (Line line = lineAt(0); line.start < shaped.size();) {
-    for (std::size_t at = line.start; at < line.end;) {
-      if (column == kPieceLength) {
-        if (!flush())
-          return false;
-        cursor.insertBlock(blockFormat, continuation);
-        column = 0;
-      }
-      const std::size_t length =
-          std::min(line.end - at, static_cast<std::size_t>(kPieceLength - column));
-      pending.append(DecodeCp1250(shaped.substr(at, length)));
-      column += static_cast<int>(length);
-      at += length;
-      done = at;
-    }
-    if (line.next == std::string_view::npos)
-      break;
-    done = line.next;
-    const Line following = lineAt(line.next);
-    // The text's last line end is a block's, as where the user types on.
-    const std::size_t room = static_cast<std::size_t>(kPieceLength - column);
-    if (following.start < shaped.size() &&
-        std::min(following.end - following.start, std::size_t{kPieceLength}) < room) {
-      pending.append(QChar(kLineSeparator));
-      ++column;
-    } else {
-      pending.append(QChar(kParagraphSeparator));
-      column = 0;
-    }
-    if (pending.size() >= kProgressStep && !flush())
+bool WriteBytes(QTextCursor& cursor, std::string_view bytes, LineBlocks blocks,
+                const FillProgress& progress) {
+  PieceWriter writer(cursor, blocks, progress, bytes.size());
+  LineEnds lineEnds(bytes);
+  for (std::size_t start = 0; start < bytes.size();) {
+    const std::size_t end = lineEnds.From(start);
+    if (!writer.Run(bytes.substr(start, end - start)))
       return false;
-    line = following;
+    if (end == bytes.size())
+      break;
+    if (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') {
+      start = end + 2;
+      const std::optional<std::size_t> next =
+          start < bytes.size() ? std::optional(lineEnds.From(start) - start) : std::nullopt;
+      if (!writer.CrLf(next))
+        return false;
+    } else {
+      start = end + 1;
+      if (!writer.Lone(bytes[end] == '\r'))
+        return false;
+    }
   }
-  return flush();
+  return writer.Flush();
 }
 
 void InsertBytes(QTextCursor& cursor, std::string_view bytes) {
   cursor.beginEditBlock();
   cursor.removeSelectedText();
   const int start = cursor.position();
-  const QTextCharFormat plain = PlainFormat(cursor);
-  const QTextCharFormat continuation = ContinuationFormat(plain);
-  QTextCharFormat loneCr = plain;
-  loneCr.setProperty(kLoneCrProperty, true);
-  QTextCharFormat loneLf = plain;
-  loneLf.setProperty(kLoneLfProperty, true);
-  const QTextBlockFormat blockFormat = cursor.blockFormat();
-  const QString lineSeparator(QChar{kLineSeparator});
-
-  int column = 0;  // the characters inserted into the current block
-  const auto makeRoom = [&] {
-    if (column == kPieceLength) {
-      cursor.insertBlock(blockFormat, continuation);
-      column = 0;
-    }
-  };
-  const auto insertRun = [&](std::string_view run) {
-    while (!run.empty()) {
-      makeRoom();
-      const std::size_t length =
-          std::min(run.size(), static_cast<std::size_t>(kPieceLength - column));
-      cursor.insertText(DecodeCp1250(run.substr(0, length)), plain);
-      column += static_cast<int>(length);
-      run.remove_prefix(length);
-    }
-  };
-  std::size_t lineStart = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const char b = bytes[i];
-    if (b != '\r' && b != '\n')
-      continue;
-    insertRun(bytes.substr(lineStart, i - lineStart));
-    if (b == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-      cursor.insertBlock(blockFormat, plain);
-      column = 0;
-      ++i;
-    } else {
-      makeRoom();
-      cursor.insertText(lineSeparator, b == '\r' ? loneCr : loneLf);
-      ++column;
-    }
-    lineStart = i + 1;
-  }
-  insertRun(bytes.substr(lineStart));
+  WriteBytes(cursor, bytes, LineBlocks::kEachOwn);
   // The end first: mending the start moves it.
   QTextDocument& document = *cursor.document();
   TidyAt(document, cursor.position());
@@ -384,10 +429,9 @@ void TidyAt(QTextDocument& document, int position) {
     QTextCursor cursor(&document);
     cursor.setPosition(mend->from);
     cursor.setPosition(mend->to, QTextCursor::KeepAnchor);
-    const QTextCharFormat plain = PlainFormat(cursor);
     cursor.removeSelectedText();
     if (mend->lineBreak)
-      cursor.insertBlock(cursor.blockFormat(), plain);
+      WriteBytes(cursor, "\r\n", LineBlocks::kEachOwn);
     position = cursor.position();
   }
 }
@@ -413,9 +457,7 @@ int PositionOneByteAway(const QTextDocument& document, int position, bool forwar
 
 QTextCharFormat PlainFormat(const QTextCursor& cursor) {
   QTextCharFormat plain = cursor.charFormat();
-  plain.clearProperty(kLoneCrProperty);
-  plain.clearProperty(kLoneLfProperty);
-  plain.clearProperty(kContinuationProperty);
+  plain.clearProperty(kStandsProperty);
   return plain;
 }
 

@@ -1,19 +1,42 @@
 // How a text box's document holds a text of code page 1250 bytes, so that the
 // box always shows, and gives back, exactly the bytes the engine gets.
 //
-// Every CR LF ends a block of the document. A lone LF or a lone CR (only a
-// paste brings one in) is a U+2028 LINE SEPARATOR inside a block, which Qt
-// lays out as a line break; a property of its character format tells the two
-// apart. Code page 1250 has no byte for U+2028 or U+2029, so neither ever
-// stands for a character of the text itself.
+// The rule. The box's bytes are its document's characters read in order,
+// each standing for:
+//   a character that is no separator   its code page 1250 byte, the box
+//                                      holding no other (U+00A0 is 0xA0);
+//   a block boundary (U+2029)          CR LF, or, marked "continues", no
+//                                      byte at all: the block after it goes
+//                                      on with the same line (the first
+//                                      block never continues);
+//   a line separator (U+2028)          CR LF, or, marked "lone CR" or "lone
+//                                      LF", that one byte.
+// Code page 1250 has no byte for U+2028 or U+2029, so neither ever stands
+// for a character of the text. The mark is one property of the separator's
+// own character format, so it goes wherever the separator goes: cutting,
+// joining and undoing blocks keep every byte.
 //
-// Qt lays out and shapes a block as a whole, at a cost that grows far faster
-// than its length (and crashes beyond some 100 MB), so a line longer than
-// kPieceLength is held as several blocks, pieces, of which each but the
-// first continues the line of the one before: the separator between them
-// stands for no byte at all. The separator's own character format says so;
-// it goes wherever that separator goes, so cutting, joining and undoing
-// blocks keep every byte.
+// One writer, one reader. WriteBytes makes every separator and mark: a
+// fill (a load, a text set from the session), a paste or drop, a typed line
+// break and TidyAt's mend all go through it; only characters typed, which
+// are never separators, go in by Qt's own typing. ReadBytes reads every
+// stretch that leaves a box: its bytes for the session, a copy or drag, what
+// a screen reader gets. Marks are read in box_text.cpp alone.
+//
+// How the writer lays the bytes out, which the rule leaves open. Qt lays out
+// and shapes a block as a whole, at a cost that grows far faster than its
+// length (and crashes beyond some 100 MB), so a line longer than
+// kPieceLength goes in pieces of kPieceLength characters, each but the
+// first after a continuing boundary. A lone CR or LF is always a marked line
+// separator (only a paste brings one in). A CR LF is a block boundary, as a
+// typed line break is, except where a document is filled: there, most of
+// what Qt spends goes on each block, so short lines share a block, up to
+// kPieceLength characters, with an unmarked line separator between them,
+// and the text's last CR LF is a boundary, as where the user types on.
+//   filled "a" CR LF "b" CR LF  -> blocks "a" U+2028 "b", ""
+//   pasted "a" CR LF "b" LF     -> blocks "a", "b" U+2028 (lone LF)
+// Edits keep two things tidy (TidyAt): no lone CR right before a lone LF,
+// whose bytes are one CR LF, and no empty piece.
 #pragma once
 
 // Qt
@@ -42,42 +65,54 @@ inline constexpr int kPieceLength = 1024;
 // cheap test that may say true after the last continued line is gone.
 [[nodiscard]] bool MayContinueLines(const QTextDocument& document);
 
-// The bytes `document` holds: its blocks joined by CR LF, or by nothing
-// where a block continues a line, each line separator as the lone CR or LF
-// it stands for, every other character as its code page 1250 byte. A
-// no-break space stays byte 0xA0.
+// What ReadBytes hands on, in the order of the document.
+class ByteReader {
+ public:
+  virtual ~ByteReader() = default;
+  // Characters that stand for themselves, but for each line separator
+  // among them, which stands for `lineEnd` (CR LF, CR or LF).
+  virtual void Characters(QStringView chars, std::string_view lineEnd) = 0;
+  // A block boundary that stands for CR LF; one that continues a line
+  // stands for nothing and is not handed on.
+  virtual void BlockBoundary() = 0;
+};
+
+// Reads document positions `from` to `to` (the end not included) by the
+// rule above into `reader`.
+void ReadBytes(const QTextDocument& document, int from, int to, ByteReader& reader);
+
+// The bytes `document` holds (ReadBytes).
 //   blocks "a", "b", "" -> "a" CR LF "b" CR LF
 //   blocks "ab", "c" (continuing), "" -> "abc" CR LF
 [[nodiscard]] std::string DocumentBytes(const QTextDocument& document);
 
-// DocumentBytes(document).size(), without building it, for a document whose
-// every character has a code page 1250 byte or is a separator, as a box's
-// has.
+// DocumentBytes(document).size(), without building it.
 [[nodiscard]] std::size_t DocumentByteCount(const QTextDocument& document);
 
-// The bytes of the selection of `cursor`, read the same way; empty without a
-// selection.
+// The bytes of the selection of `cursor`; empty without a selection.
 [[nodiscard]] std::string SelectionBytes(const QTextCursor& cursor);
 
 // Called now and then while a long text goes in: `done` of `total` bytes.
-// False stops the filling.
+// False stops the writing.
 using FillProgress = std::function<bool(std::size_t done, std::size_t total)>;
 
-// Inserts at `cursor` the text `shaped`, in which every line ends with CR LF
-// (as ShapeLines gives it), each CR LF starting a new block and each line
-// longer than kPieceLength in pieces. Every block the text gets has at most
-// kPieceLength characters. For filling a document that nobody shows yet:
-// it makes no undo step of its own. False when `progress` stopped it, with
-// only part of the text inserted.
-bool InsertShapedText(QTextCursor& cursor, std::string_view shaped,
-                      const FillProgress& progress = {});
+// Whether short lines share a block (the rule's layout, above).
+enum class LineBlocks : unsigned char {
+  kShared,   // filling a document nobody shows yet
+  kEachOwn,  // an edit
+};
 
-// Replaces the selection of `cursor` by `bytes` as one undo step, which
-// text typed after it never joins: each CR LF
-// starts a new block, each lone CR and lone LF becomes a line separator that
-// DocumentBytes reads back as that same byte, and a long line goes in
-// pieces. Where a lone CR then meets a lone LF at either end of the
-// inserted text, the two become one line break, as their bytes are CR LF.
+// Inserts `bytes` at `cursor` by the rule above, in the format around it
+// without marks (PlainFormat); every block it starts gets at most
+// kPieceLength characters. Makes no edit block or undo step of its own.
+// False when `progress` stopped it, with only part of the bytes inserted.
+bool WriteBytes(QTextCursor& cursor, std::string_view bytes, LineBlocks blocks,
+                const FillProgress& progress = {});
+
+// Replaces the selection of `cursor` by `bytes` (WriteBytes, each CR LF a
+// block) as one undo step, which text typed after it never joins. Where a
+// lone CR then meets a lone LF at either end of the inserted text, the two
+// become one line break, as their bytes are CR LF.
 void InsertBytes(QTextCursor& cursor, std::string_view bytes);
 
 // Mends what an edit can leave at `position` without changing a byte: a lone
@@ -96,7 +131,7 @@ void TidyAt(QTextDocument& document, int position);
 [[nodiscard]] int PositionOneByteAway(const QTextDocument& document, int position, bool forward);
 
 // A character format fit for text typed or inserted at `cursor`: its own,
-// without the properties that mark separators.
+// without the mark of a separator.
 [[nodiscard]] QTextCharFormat PlainFormat(const QTextCursor& cursor);
 
 // `text` with each character that code page 1250 cannot hold replaced by "?",

@@ -27,6 +27,7 @@
 // std
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -126,10 +127,10 @@ bool MemoBox::LoadText(std::string_view bytes) {
     WorkProgress progress(window(), FillLabel, false);
     QTextCursor cursor(filled.get());
     cursor.beginEditBlock();
-    const bool whole =
-        InsertShapedText(cursor, shaped, [&progress](std::size_t done, std::size_t total) {
-          return progress.KeepGoing(MiB(done), std::max(1, MiB(total)));
-        });
+    const bool whole = WriteBytes(cursor, shaped, LineBlocks::kShared,
+                                  [&progress](std::size_t done, std::size_t total) {
+                                    return progress.KeepGoing(MiB(done), std::max(1, MiB(total)));
+                                  });
     cursor.endEditBlock();
     if (!whole)
       return false;
@@ -199,12 +200,11 @@ bool MemoBox::StepOverContinuation(const QKeyEvent& event) {
     return false;
   const bool forward =
       event.matches(QKeySequence::SelectNextChar) || event.matches(QKeySequence::MoveToNextChar);
-  const bool crossing = forward ? cursor.atBlockEnd() && ContinuesLine(cursor.block().next())
-                                : cursor.atBlockStart() && ContinuesLine(cursor.block());
-  if (!crossing)
+  // A byte that is one character away is Qt's own step.
+  const int other = PositionOneByteAway(*document(), cursor.position(), forward);
+  if (std::abs(other - cursor.position()) <= 1)
     return false;
-  cursor.setPosition(PositionOneByteAway(*document(), cursor.position(), forward),
-                     selecting ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+  cursor.setPosition(other, selecting ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
   ShowMovedCursor(cursor, selecting);
   return true;
 }
@@ -294,7 +294,7 @@ void MemoBox::InsertLineBreak() {
   QTextCursor cursor = textCursor();
   cursor.beginEditBlock();
   cursor.removeSelectedText();
-  cursor.insertBlock(cursor.blockFormat(), PlainFormat(cursor));
+  WriteBytes(cursor, "\r\n", LineBlocks::kEachOwn);
   TidyAt(*document(), cursor.position());
   cursor.endEditBlock();
   setTextCursor(cursor);

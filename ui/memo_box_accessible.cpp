@@ -79,21 +79,15 @@ int MemoBoxAccessible::characterCount() const {
 }
 
 QString MemoBoxAccessible::text(int startOffset, int endOffset) const {
-  const int from = PositionOf(startOffset);
-  const int to = PositionOf(endOffset);
-  QString text;
-  for (QTextBlock block = Box().document()->findBlock(from);
-       block.isValid() && block.position() <= to; block = block.next()) {
-    if (block.position() > from && !ContinuesLine(block))
-      text.append(QLatin1Char('\n'));
-    const QString held = block.text();
-    const int start = std::max(from - block.position(), 0);
-    const int end = std::min(to - block.position(), static_cast<int>(held.size()));
-    if (end > start)
-      text.append(QStringView(held).sliced(start, end - start));
-  }
-  // A lone CR or LF reads as the line break it makes.
-  return text.replace(QChar(QChar::LineSeparator), QLatin1Char('\n'));
+  // The characters as held, every line break, whatever its bytes, one LF.
+  class Read : public ByteReader {
+   public:
+    void Characters(QStringView chars, std::string_view) override { text.append(chars); }
+    void BlockBoundary() override { text.append(QLatin1Char('\n')); }
+    QString text;
+  } read;
+  ReadBytes(*Box().document(), PositionOf(startOffset), PositionOf(endOffset), read);
+  return read.text.replace(QChar(QChar::LineSeparator), QLatin1Char('\n'));
 }
 
 QString MemoBoxAccessible::text(QAccessible::Text t) const {
