@@ -8,10 +8,8 @@
 // Qt
 #include <QDropEvent>
 #include <QMimeData>
-#include <QTemporaryDir>
 
 // std
-#include <memory>
 #include <string>
 
 using makro::TfmMakroFeld;
@@ -47,11 +45,10 @@ class DropTest : public QObject {
 
  private slots:
   void init() {
-    QVERIFY(dir_.isValid());
-    window_ = OpenWindow();
+    QVERIFY(window_.Open());
     Click(window_->btFeldolg1);  // Collected, so that a load shows
   }
-  void cleanup() { window_.reset(); }
+  void cleanup() { window_.Close(); }
 
   void aDroppedFileIsLoaded_data() {
     QTest::addColumn<std::string>("bytes");
@@ -64,7 +61,7 @@ class DropTest : public QObject {
   void aDroppedFileIsLoaded() {
     QFETCH(std::string, bytes);
     QFETCH(std::string, held);
-    const QString file = dir_.filePath(QStringLiteral("drop.be"));
+    const QString file = window_.Path("drop.be");
     WriteBytes(file, bytes);
     DropOn(window_->mmBe, {QUrl::fromLocalFile(file)});
     QCOMPARE(window_->mmBe->Text(), held);
@@ -79,7 +76,7 @@ class DropTest : public QObject {
     CloseNextMessage(message);
     Click(window_->btBe);
     QCOMPARE(open.proposedName, QStringLiteral("drop.be"));
-    QCOMPARE(open.folder, dir_.path());
+    QCOMPARE(open.folder, window_.Folder());
     Click(window_->btFeldolg1);
     Click(window_->btFeldolg2);
     SeenDialog save;
@@ -111,7 +108,7 @@ class DropTest : public QObject {
   // A file that cannot be read is reported as for "&Fájlból", naming it.
   void aMissingFileIsReported() {
     const std::string input = window_->mmBe->Text();
-    const QString missing = dir_.filePath(QStringLiteral("missing.be"));
+    const QString missing = window_.Path("missing.be");
     SeenBox report;
     GoOnFromNextReport(report);
     DropOn(window_->mmBe, {QUrl::fromLocalFile(missing)});
@@ -123,7 +120,7 @@ class DropTest : public QObject {
 
   // The read-only output box takes no drop at all.
   void theOutputBoxTakesNoFile() {
-    const QString file = dir_.filePath(QStringLiteral("drop.be"));
+    const QString file = window_.Path("drop.be");
     WriteBytes(file, "dropped\r\n");
     const std::string output = window_->mmKi->Text();
     DropOn(window_->mmKi, {QUrl::fromLocalFile(file)});
@@ -132,8 +129,7 @@ class DropTest : public QObject {
   }
 
  private:
-  QTemporaryDir dir_;
-  std::unique_ptr<TfmMakroFeld> window_;
+  WindowInFolder window_;
 };
 
 MAKRO_UI_TEST_MAIN(DropTest)

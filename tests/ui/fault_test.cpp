@@ -18,7 +18,6 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 
 // std
 #include <string>
@@ -55,15 +54,8 @@ class FaultTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() {
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
-    window_ = OpenWindow();
-  }
-  void cleanup() {
-    window_.reset();
-    dir_.reset();
-  }
+  void init() { QVERIFY(window_.Open()); }
+  void cleanup() { window_.Close(); }
 
   // What is chosen in the open dialog, and what happens to it once the dialog
   // has taken it, before the read.
@@ -93,7 +85,7 @@ class FaultTest : public QObject {
     QFETCH(QString, meanwhile);
     QFETCH(QString, reason);
     QFETCH(std::string, loaded);
-    const QString path = QDir::isAbsolutePath(chosen) ? chosen : Path(chosen);
+    const QString path = QDir::isAbsolutePath(chosen) ? chosen : window_.Path(chosen);
     if (chosen == QLatin1String("pipe"))
       MakeFifo(path);
     else if (!QDir::isAbsolutePath(chosen))
@@ -132,13 +124,13 @@ class FaultTest : public QObject {
 
   // 300 MiB that take no room on the disk: refused by its size alone.
   void aFileLargerThanTheBoundIsRefusedUnread() {
-    const QString path = Path("big.be");
+    const QString path = window_.Path("big.be");
     {
       QFile file(path);
       QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(qint64{300} << 20));
     }
-    WriteBytes(Path("in.be"), kSample);
-    AcceptNextFileDialog(Path("in.be"));
+    WriteBytes(window_.Path("in.be"), kSample);
+    AcceptNextFileDialog(window_.Path("in.be"));
     Click(window_->btBe);
     EnterExpandedState();
     const std::string input = window_->mmBe->Text();
@@ -156,7 +148,7 @@ class FaultTest : public QObject {
 
     // The save dialog still proposes the file loaded before.
     SeenDialog save;
-    AcceptNextFileDialog(Path("out.ki"), &save);
+    AcceptNextFileDialog(window_.Path("out.ki"), &save);
     Click(window_->btKi);
     QCOMPARE(save.proposedName, QStringLiteral("in.be"));
   }
@@ -185,27 +177,27 @@ class FaultTest : public QObject {
     QFETCH(QString, chosen);
     QFETCH(QString, reason);
     QFETCH(int, kind);
-    const QString path = QDir::isAbsolutePath(chosen) ? chosen : Path(chosen);
+    const QString path = QDir::isAbsolutePath(chosen) ? chosen : window_.Path(chosen);
     std::string line(62, 'w');
     std::string text;
     for (int i = 0; i < 1024; ++i)
       text.append(line).append("\r\n");
-    WriteBytes(Path("in.be"), text);
-    AcceptNextFileDialog(Path("in.be"));
+    WriteBytes(window_.Path("in.be"), text);
+    AcceptNextFileDialog(window_.Path("in.be"));
     Click(window_->btBe);
     Click(window_->btFeldolg1);
     Click(window_->btFeldolg2);
     QCOMPARE(window_->mmKi->Text(), text);
     if (chosen == QLatin1String("pipe"))
       MakeFifo(path);
-    WriteBytes(Path("old.ki"), "the old file\r\n");
-    QVERIFY(QDir().mkdir(Path("sub")));
+    WriteBytes(window_.Path("old.ki"), "the old file\r\n");
+    QVERIFY(QDir().mkdir(window_.Path("sub")));
     const QStringList entries =
-        QDir(dir_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        QDir(window_.Folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
     AcceptNextFileDialog(path, nullptr, [&] {
       if (chosen.startsWith(QLatin1String("sub/")))
-        QDir(Path("sub")).removeRecursively();
+        QDir(window_.Path("sub")).removeRecursively();
     });
     SeenBox report;
     if (!reason.isNull())
@@ -223,9 +215,9 @@ class FaultTest : public QObject {
                qPrintable(report.text));
       QVERIFY2(report.text.contains(reason), qPrintable(report.text));
     }
-    QCOMPARE(ReadBytes(Path("old.ki")), std::string("the old file\r\n"));
+    QCOMPARE(ReadBytes(window_.Path("old.ki")), std::string("the old file\r\n"));
     // No temporary file is left behind.
-    QStringList after = QDir(dir_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    QStringList after = QDir(window_.Folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     if (chosen.startsWith(QLatin1String("sub/")))
       after << QStringLiteral("sub");
     QCOMPARE(after, entries);
@@ -233,9 +225,9 @@ class FaultTest : public QObject {
     QVERIFY(window_->btKi->isEnabled());
 
     // Saving still works.
-    AcceptNextFileDialog(Path("out.ki"));
+    AcceptNextFileDialog(window_.Path("out.ki"));
     Click(window_->btKi);
-    QCOMPARE(ReadBytes(Path("out.ki")), text);
+    QCOMPARE(ReadBytes(window_.Path("out.ki")), text);
   }
 
   // 50 MB of random bytes: loaded, collected, expanded and saved whole, the
@@ -243,17 +235,17 @@ class FaultTest : public QObject {
   void aBinaryFileOf50MegabytesGoesThroughWhole() {
     std::string bytes(50'000'000, '\0');
     QRandomGenerator(5).fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
-    WriteBytes(Path("binary.be"), bytes);
+    WriteBytes(window_.Path("binary.be"), bytes);
     const std::string shaped = makro::ShapeLines(bytes);
 
-    AcceptNextFileDialog(Path("binary.be"));
+    AcceptNextFileDialog(window_.Path("binary.be"));
     Click(window_->btBe);
     QVERIFY(window_->mmBe->Text() == shaped);
     Click(window_->btFeldolg1);
     Click(window_->btFeldolg2);
-    AcceptNextFileDialog(Path("binary.ki"));
+    AcceptNextFileDialog(window_.Path("binary.ki"));
     Click(window_->btKi);
-    QVERIFY(ReadBytes(Path("binary.ki")) == shaped);
+    QVERIFY(ReadBytes(window_.Path("binary.ki")) == shaped);
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
   }
 
@@ -277,13 +269,6 @@ class FaultTest : public QObject {
   }
 
  private:
-  QString Path(const QString& name) const {
-    return dir_->filePath(name);
-  }
-  QString Path(const char* name) const {
-    return Path(QString::fromUtf8(name));
-  }
-
   // The sample collected and expanded, so that a change of state shows.
   void EnterExpandedState() {
     Click(window_->btFeldolg1);
@@ -298,8 +283,7 @@ class FaultTest : public QObject {
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
   }
 
-  std::unique_ptr<QTemporaryDir> dir_;
-  std::unique_ptr<TfmMakroFeld> window_;
+  WindowInFolder window_;
 };
 
 MAKRO_UI_TEST_MAIN(FaultTest)

@@ -18,7 +18,6 @@
 #include <QHeaderView>
 #include <QListView>
 #include <QLocale>
-#include <QTemporaryDir>
 #include <QTreeView>
 
 // std
@@ -100,15 +99,8 @@ class FileTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() {
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
-    window_ = OpenWindow();
-  }
-  void cleanup() {
-    window_.reset();
-    dir_.reset();
-  }
+  void init() { QVERIFY(window_.Open()); }
+  void cleanup() { window_.Close(); }
 
   void loadCutsTheFileIntoLines_data() {
     QTest::addColumn<std::string>("bytes");
@@ -134,8 +126,8 @@ class FileTest : public QObject {
     Click(window_->btFeldolg2);
     const auto grid = ShownGrid(*window_);
 
-    WriteBytes(Path("in.be"), bytes);
-    AcceptNextFileDialog(Path("in.be"));
+    WriteBytes(window_.Path("in.be"), bytes);
+    AcceptNextFileDialog(window_.Path("in.be"));
     Click(window_->btBe);
     QCOMPARE(window_->mmBe->Text(), held);
     QVERIFY(!window_->btFeldolg2->isEnabled());
@@ -152,40 +144,40 @@ class FileTest : public QObject {
         bytes.push_back(static_cast<char>(b));
     }
     // No "!!DEF!!" and no call: collection and expansion pass the text on.
-    WriteBytes(Path("all.be"), bytes);
-    AcceptNextFileDialog(Path("all.be"));
+    WriteBytes(window_.Path("all.be"), bytes);
+    AcceptNextFileDialog(window_.Path("all.be"));
     Click(window_->btBe);
     Click(window_->btFeldolg1);
     Click(window_->btFeldolg2);
-    AcceptNextFileDialog(Path("all.ki"));
+    AcceptNextFileDialog(window_.Path("all.ki"));
     Click(window_->btKi);
-    QCOMPARE(ReadBytes(Path("all.ki")), bytes + "\r\n");
+    QCOMPARE(ReadBytes(window_.Path("all.ki")), bytes + "\r\n");
   }
 
   void savingTheExpandedSampleWrites34Bytes() {
     Click(window_->btFeldolg1);
     Click(window_->btFeldolg2);
-    AcceptNextFileDialog(Path("minta.ki"));
+    AcceptNextFileDialog(window_.Path("minta.ki"));
     Click(window_->btKi);
-    const std::string saved = ReadBytes(Path("minta.ki"));
+    const std::string saved = ReadBytes(window_.Path("minta.ki"));
     QCOMPARE(saved, std::string(kExpandedSample));
     QCOMPARE(saved.size(), std::size_t{34});
   }
 
   void definitionsOnlySaveAnEmptyFile() {
-    WriteBytes(Path("defs.be"), "!!DEF!! A\r\na\r\n!!ENDDEF!!\r\n");
-    AcceptNextFileDialog(Path("defs.be"));
+    WriteBytes(window_.Path("defs.be"), "!!DEF!! A\r\na\r\n!!ENDDEF!!\r\n");
+    AcceptNextFileDialog(window_.Path("defs.be"));
     Click(window_->btBe);
     Click(window_->btFeldolg1);
     QCOMPARE(window_->mmKi->Text(), std::string());
     QVERIFY(window_->btFeldolg2->isEnabled());
     Click(window_->btFeldolg2);
     QVERIFY(window_->btKi->isEnabled());
-    WriteBytes(Path("out.ki"), "old");
-    AcceptNextFileDialog(Path("out.ki"));
+    WriteBytes(window_.Path("out.ki"), "old");
+    AcceptNextFileDialog(window_.Path("out.ki"));
     Click(window_->btKi);
-    QVERIFY(QFileInfo::exists(Path("out.ki")));
-    QCOMPARE(ReadBytes(Path("out.ki")), std::string());
+    QVERIFY(QFileInfo::exists(window_.Path("out.ki")));
+    QCOMPARE(ReadBytes(window_.Path("out.ki")), std::string());
   }
 
   void collectingAgainSavesTheCollectedText() {
@@ -193,14 +185,14 @@ class FileTest : public QObject {
     Click(window_->btFeldolg2);
     Click(window_->btFeldolg1);
     QVERIFY(window_->btKi->isEnabled());
-    AcceptNextFileDialog(Path("out.ki"));
+    AcceptNextFileDialog(window_.Path("out.ki"));
     Click(window_->btKi);
-    QCOMPARE(ReadBytes(Path("out.ki")), std::string(kCollectedSample));
+    QCOMPARE(ReadBytes(window_.Path("out.ki")), std::string(kCollectedSample));
   }
 
   void saveProposesAndOverwritesTheLoadedFile() {
-    QDir(dir_->path()).mkdir(QStringLiteral("sub"));
-    const QString loaded = Path("sub/in.be");
+    QDir(window_.Folder()).mkdir(QStringLiteral("sub"));
+    const QString loaded = window_.Path("sub/in.be");
     const QString workingFolder = QDir::currentPath();
     WriteBytes(loaded, std::string(kSample));
     AcceptNextFileDialog(loaded);
@@ -233,8 +225,8 @@ class FileTest : public QObject {
     QFETCH(bool, saving);
     QPushButton* button = saving ? window_->btKi : window_->btBe;
     const QString extension = saving ? ".ki" : ".be";
-    const QString first = Path("first" + extension);
-    const QString second = Path("second" + extension);
+    const QString first = window_.Path("first" + extension);
+    const QString second = window_.Path("second" + extension);
     if (saving) {
       Click(window_->btFeldolg1);
       Click(window_->btFeldolg2);
@@ -258,7 +250,7 @@ class FileTest : public QObject {
       QCOMPARE(ReadBytes(second), std::string(kExpandedSample));
     else
       QCOMPARE(window_->mmBe->Text(), std::string("second\r\n"));
-    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files),
+    QCOMPARE(QDir(window_.Folder()).entryList(QDir::Files),
              (QStringList{QFileInfo(first).fileName(), QFileInfo(second).fileName()}));
 
     // Enter alone takes the proposed name.
@@ -281,8 +273,8 @@ class FileTest : public QObject {
     Click(window_->btFeldolg1);
     Click(window_->btFeldolg2);
     QPushButton* button = saving ? window_->btKi : window_->btBe;
-    WriteBytes(Path("in.be"), std::string(kSample));
-    AcceptNextFileDialog(Path(saving ? "out.ki" : "in.be"));
+    WriteBytes(window_.Path("in.be"), std::string(kSample));
+    AcceptNextFileDialog(window_.Path(saving ? "out.ki" : "in.be"));
     Click(button);
     if (!saving) {  // a load takes saving away again
       Click(window_->btFeldolg1);
@@ -320,9 +312,9 @@ class FileTest : public QObject {
   void aCancelledDialogKeepsItsStartFolder() {
     QFETCH(bool, saving);
     QPushButton* button = saving ? window_->btKi : window_->btBe;
-    QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("start")));
-    QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("elsewhere")));
-    const QString chosen = Path(saving ? "start/out.ki" : "start/in.be");
+    QVERIFY(QDir(window_.Folder()).mkdir(QStringLiteral("start")));
+    QVERIFY(QDir(window_.Folder()).mkdir(QStringLiteral("elsewhere")));
+    const QString chosen = window_.Path(saving ? "start/out.ki" : "start/in.be");
     if (saving) {
       Click(window_->btFeldolg1);
       Click(window_->btFeldolg2);
@@ -333,18 +325,18 @@ class FileTest : public QObject {
     Click(button);
 
     SeenDialog browsed;
-    BrowseThenCancelNextFileDialog(Path("elsewhere"), &browsed);
+    BrowseThenCancelNextFileDialog(window_.Path("elsewhere"), &browsed);
     SeenBox message;
     CloseNextMessage(message);
     Click(button);
-    QCOMPARE(browsed.folder, Path("start"));
+    QCOMPARE(browsed.folder, window_.Path("start"));
     QVERIFY(message.seen);
 
     SeenDialog next;
     CancelNextFileDialog(&next);
     CloseNextMessage(message);
     Click(button);
-    QCOMPARE(next.folder, Path("start"));
+    QCOMPARE(next.folder, window_.Path("start"));
     QCOMPARE(next.proposedName, QString());
   }
 
@@ -358,9 +350,9 @@ class FileTest : public QObject {
     QCOMPARE(QLocale().name(), QStringLiteral("hu_HU"));
     // The C library keeps UTF-8 characters, Hungarian locale installed or not.
     QCOMPARE(QByteArray(nl_langinfo(CODESET)), QByteArray("UTF-8"));
-    const QString file = Path("first.be");
+    const QString file = window_.Path("first.be");
     WriteBytes(file, "first\r\n");
-    QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("sub")));
+    QVERIFY(QDir(window_.Folder()).mkdir(QStringLiteral("sub")));
     AcceptNextFileDialog(file);  // both dialogs then open in its folder
     Click(window_->btBe);
     if (saving) {
@@ -375,7 +367,7 @@ class FileTest : public QObject {
               [&](QWidget* w) {
                 auto& dialog = *qobject_cast<QFileDialog*>(w);
                 shown = ShownDetails(dialog, file);
-                folderType = ShownDetails(dialog, Path("sub")).value(1);
+                folderType = ShownDetails(dialog, window_.Path("sub")).value(1);
                 cut = CutShort(dialog);
                 dialog.reject();
               });
@@ -405,15 +397,15 @@ class FileTest : public QObject {
     QFETCH(QString, loaded);
     QFETCH(QString, reported);
     for (const QString& name : existing)
-      WriteBytes(Path(name), name.toStdString());
-    AcceptNextFileDialog(Path("probe"));
+      WriteBytes(window_.Path(name), name.toStdString());
+    AcceptNextFileDialog(window_.Path("probe"));
     SeenBox report;
     if (loaded.isNull())
       GoOnFromNextReport(report);
     Click(window_->btBe);
     if (loaded.isNull()) {
       QVERIFY(report.seen);
-      QVERIFY2(report.text.contains(QDir::toNativeSeparators(Path(reported))),
+      QVERIFY2(report.text.contains(QDir::toNativeSeparators(window_.Path(reported))),
                qPrintable(report.text));
       QCOMPARE(window_->mmBe->Text(), std::string(kSample));
     } else {
@@ -431,13 +423,13 @@ class FileTest : public QObject {
     QFETCH(bool, outExists);
     QFETCH(QString, written);
     if (outExists)
-      WriteBytes(Path("out"), "old");
+      WriteBytes(window_.Path("out"), "old");
     Click(window_->btFeldolg1);
     Click(window_->btFeldolg2);
-    AcceptNextFileDialog(Path("out"));
+    AcceptNextFileDialog(window_.Path("out"));
     Click(window_->btKi);
-    QCOMPARE(ReadBytes(Path(written)), std::string(kExpandedSample));
-    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{written});
+    QCOMPARE(ReadBytes(window_.Path(written)), std::string(kExpandedSample));
+    QCOMPARE(QDir(window_.Folder()).entryList(QDir::Files), QStringList{written});
   }
 
   void aMissingFileIsReportedAndNothingChanges() {
@@ -446,14 +438,14 @@ class FileTest : public QObject {
     Click(window_->btFeldolg1);  // collected again: save stays available
     const std::string input = window_->mmBe->Text();
 
-    AcceptNextFileDialog(Path("missing.be"));
+    AcceptNextFileDialog(window_.Path("missing.be"));
     SeenBox report;
     GoOnFromNextReport(report);
     Click(window_->btBe);
     QVERIFY(report.seen);
     QCOMPARE(report.title, makro::ApplicationTitle());
     QCOMPARE(report.icon, QMessageBox::Critical);
-    QVERIFY2(report.text.contains(QDir::toNativeSeparators(Path("missing.be"))),
+    QVERIFY2(report.text.contains(QDir::toNativeSeparators(window_.Path("missing.be"))),
              qPrintable(report.text));
     QVERIFY2(report.text.contains(QStringLiteral("Nincs ilyen fájl.")), qPrintable(report.text));
     QCOMPARE(report.buttons, (QStringList{"F&olytatás", "B&efejezés"}));
@@ -467,10 +459,10 @@ class FileTest : public QObject {
 
     // The save dialog kept its name (none), and every button still works.
     SeenDialog save;
-    AcceptNextFileDialog(Path("out.ki"), &save);
+    AcceptNextFileDialog(window_.Path("out.ki"), &save);
     Click(window_->btKi);
     QCOMPARE(save.proposedName, QString());
-    QCOMPARE(ReadBytes(Path("out.ki")), std::string(kCollectedSample));
+    QCOMPARE(ReadBytes(window_.Path("out.ki")), std::string(kCollectedSample));
     Click(window_->btFeldolg2);
     QCOMPARE(window_->mmKi->Text(), std::string(kExpandedSample));
   }
@@ -491,36 +483,38 @@ class FileTest : public QObject {
     QFETCH(QString, chosen);
     QFETCH(QString, reason);
     const std::string old = "the old text\r\n";
-    QVERIFY(QFile::setPermissions(
-        dir_->path(), QFile::permissions(dir_->path()) | QFile::ExeOther | QFile::ReadOther));
-    QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("real")));
-    WriteBytes(Path("real/out.ki"), old);
-    QVERIFY(QFile::link(QStringLiteral("real/out.ki"), Path("link.ki")));
-    WriteBytes(Path("a.ki"), old);
-    QCOMPARE(::link(QFile::encodeName(Path("a.ki")).constData(),
-                    QFile::encodeName(Path("b.ki")).constData()),
+    QVERIFY(QFile::setPermissions(window_.Folder(), QFile::permissions(window_.Folder()) |
+                                                        QFile::ExeOther | QFile::ReadOther));
+    QVERIFY(QDir(window_.Folder()).mkdir(QStringLiteral("real")));
+    WriteBytes(window_.Path("real/out.ki"), old);
+    QVERIFY(QFile::link(QStringLiteral("real/out.ki"), window_.Path("link.ki")));
+    WriteBytes(window_.Path("a.ki"), old);
+    QCOMPARE(::link(QFile::encodeName(window_.Path("a.ki")).constData(),
+                    QFile::encodeName(window_.Path("b.ki")).constData()),
              0);
     for (const char* folder : {"closed", "open"}) {
-      QVERIFY(QDir(dir_->path()).mkdir(QString::fromUtf8(folder)));
-      const QString file = Path(folder) + QStringLiteral("/out.ki");
+      QVERIFY(QDir(window_.Folder()).mkdir(QString::fromUtf8(folder)));
+      const QString file = window_.Path(folder) + QStringLiteral("/out.ki");
       WriteBytes(file, old);
-      QCOMPARE(::chown(QFile::encodeName(Path(folder)).constData(), TestUser(), gid_t(-1)), 0);
+      QCOMPARE(::chown(QFile::encodeName(window_.Path(folder)).constData(), TestUser(), gid_t(-1)),
+               0);
       QCOMPARE(::chown(QFile::encodeName(file).constData(), TestUser(), gid_t(-1)), 0);
     }
-    QCOMPARE(::chmod(QFile::encodeName(Path("open/out.ki")).constData(), 0444), 0);
-    QCOMPARE(::chmod(QFile::encodeName(Path("closed")).constData(), 0555), 0);
-    const QString saved = chosen == QLatin1String("link.ki") ? Path("real/out.ki") : Path(chosen);
+    QCOMPARE(::chmod(QFile::encodeName(window_.Path("open/out.ki")).constData(), 0444), 0);
+    QCOMPARE(::chmod(QFile::encodeName(window_.Path("closed")).constData(), 0555), 0);
+    const QString saved =
+        chosen == QLatin1String("link.ki") ? window_.Path("real/out.ki") : window_.Path(chosen);
     const bool asUser = chosen.contains(QLatin1Char('/'));
     if (asUser) {
       const UnprivilegedUser user;
-      if (MayWrite(Path("closed")) || MayWrite(Path("open/out.ki")))
+      if (MayWrite(window_.Path("closed")) || MayWrite(window_.Path("open/out.ki")))
         QSKIP("permissions are not in force for this user");
     }
     const struct stat before = StatusOf(saved);
     Click(window_->btFeldolg1);
     Click(window_->btFeldolg2);
 
-    AcceptNextFileDialog(Path(chosen));
+    AcceptNextFileDialog(window_.Path(chosen));
     SeenBox report;
     if (!reason.isNull())
       GoOnFromNextReport(report);
@@ -533,7 +527,8 @@ class FileTest : public QObject {
     if (reason.isNull()) {
       QVERIFY2(!report.seen, qPrintable(report.text));
       QCOMPARE(ReadBytes(saved), std::string(kExpandedSample));
-      QCOMPARE(ReadBytes(Path("b.ki")), ReadBytes(Path("a.ki")));  // one file, two names
+      QCOMPARE(ReadBytes(window_.Path("b.ki")),
+               ReadBytes(window_.Path("a.ki")));  // one file, two names
     } else {
       QVERIFY(report.seen);
       QVERIFY2(report.text.startsWith(QStringLiteral("A fájl nem hozható létre:\n") +
@@ -547,32 +542,29 @@ class FileTest : public QObject {
     if (chosen != QLatin1String("link.ki"))
       QCOMPARE(after.st_ino, before.st_ino);
     QCOMPARE(after.st_uid, before.st_uid);
-    QVERIFY(QFileInfo(Path("link.ki")).isSymLink());
+    QVERIFY(QFileInfo(window_.Path("link.ki")).isSymLink());
     for (const char* folder : {"closed", "open", "real"})
-      QCOMPARE(QDir(Path(folder)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+      QCOMPARE(QDir(window_.Path(folder))
+                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                QStringList{"out.ki"});
   }
 
   void savingIntoAMissingFolderIsReported() {
     Click(window_->btFeldolg1);
     Click(window_->btFeldolg2);
-    AcceptNextFileDialog(Path("nowhere/out.ki"));
+    AcceptNextFileDialog(window_.Path("nowhere/out.ki"));
     SeenBox report;
     GoOnFromNextReport(report);
     Click(window_->btKi);
     QVERIFY(report.seen);
-    QVERIFY2(report.text.contains(QDir::toNativeSeparators(Path("nowhere/out.ki"))),
+    QVERIFY2(report.text.contains(QDir::toNativeSeparators(window_.Path("nowhere/out.ki"))),
              qPrintable(report.text));
-    QVERIFY(!QFileInfo::exists(Path("nowhere")));
+    QVERIFY(!QFileInfo::exists(window_.Path("nowhere")));
     QVERIFY(window_->btKi->isEnabled());
   }
 
  private:
-  QString Path(const QString& name) const { return dir_->filePath(name); }
-  QString Path(const char* name) const { return Path(QString::fromUtf8(name)); }
-
-  std::unique_ptr<QTemporaryDir> dir_;
-  std::unique_ptr<TfmMakroFeld> window_;
+  WindowInFolder window_;
 };
 
 MAKRO_UI_TEST_MAIN(FileTest)

@@ -15,7 +15,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTextBlock>
 
 // std
@@ -115,9 +114,9 @@ class LongLineTest : public QObject {
   // Load, collect, expand and save through the window, as the user does.
   void theRoadGivesWhatMakroGives() {
     QFETCH(std::string, file);
-    const std::unique_ptr<TfmMakroFeld> window = OpenWindow();
-    QTemporaryDir dir;
-    const QString input = dir.filePath(QStringLiteral("in.be"));
+    WindowInFolder window;
+    QVERIFY(window.Open());
+    const QString input = window.Path("in.be");
     WriteBytes(input, file);
 
     AcceptNextFileDialog(input);
@@ -128,11 +127,11 @@ class LongLineTest : public QObject {
     Click(window->btFeldolg1);
     Click(window->btFeldolg2);
     QVERIFY(PiecesOf(*window->mmKi).longest <= kPieceLength);
-    const QString saved = dir.filePath(QStringLiteral("out.ki"));
+    const QString saved = window.Path("out.ki");
     AcceptNextFileDialog(saved);
     Click(window->btKi);
 
-    const std::string expected = MakroOutput(input, dir.filePath(QStringLiteral("makro.ki")));
+    const std::string expected = MakroOutput(input, window.Path("makro.ki"));
     QCOMPARE(ReadBytes(saved), expected);
   }
 

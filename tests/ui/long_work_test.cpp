@@ -10,7 +10,6 @@
 #include <QCloseEvent>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QWindow>
 
 // std
@@ -181,8 +180,9 @@ class LongWorkTest : public QObject {
   }
   void closingDuringALoad() {
     QFETCH(bool, closeTheDialog);
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("long.be"));
+    WindowInFolder window;
+    QVERIFY(window.Open());
+    const QString file = window.Path("long.be");
     {
       std::string line(99, 'x');
       line.append("\n");
@@ -194,7 +194,6 @@ class LongWorkTest : public QObject {
         bytes.append(line);
       WriteBytes(file, bytes);
     }
-    const std::unique_ptr<TfmMakroFeld> window = OpenWindow();
     bool asked = false;
     AcceptNextFileDialog(file);
     WhenModal(IsProgress, [&](QWidget* dialog) {

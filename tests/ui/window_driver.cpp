@@ -120,6 +120,27 @@ std::unique_ptr<TfmMakroFeld> OpenWindow() {
   return window;
 }
 
+bool WindowInFolder::Open() {
+  folder_ = std::make_unique<QTemporaryDir>();
+  if (!folder_->isValid())
+    return false;
+  window_ = OpenWindow();
+  return true;
+}
+
+void WindowInFolder::Close() {
+  window_.reset();
+  folder_.reset();
+}
+
+QString WindowInFolder::Folder() const {
+  return folder_->path();
+}
+
+QString WindowInFolder::Path(const QString& name) const {
+  return folder_->filePath(name);
+}
+
 bool ShowActive(QWidget& widget) {
   widget.resize(400, 160);
   widget.show();

@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTest>
 
 // std
@@ -25,6 +26,31 @@ namespace makro::testing {
 
 // The window as the program shows it: centred, active, the focus in mmBe.
 [[nodiscard]] std::unique_ptr<TfmMakroFeld> OpenWindow();
+
+// A test's window with a folder of its own beside it, for the files the test
+// loads and saves: both new for each test (Open in init, Close in cleanup),
+// so no test sees another's files or window. It stands for the window:
+// fixture->btBe, *fixture.
+class WindowInFolder {
+ public:
+  // Makes the folder, then opens the window (OpenWindow); false when the
+  // folder cannot be made.
+  [[nodiscard]] bool Open();
+  // Closes the window, then removes the folder with all in it.
+  void Close();
+
+  [[nodiscard]] TfmMakroFeld* operator->() const { return window_.get(); }
+  [[nodiscard]] TfmMakroFeld& operator*() const { return *window_; }
+
+  [[nodiscard]] QString Folder() const;
+  // The file or folder `name` (relative, "/" between folders) in the folder.
+  [[nodiscard]] QString Path(const QString& name) const;
+  [[nodiscard]] QString Path(const char* name) const { return Path(QString::fromUtf8(name)); }
+
+ private:
+  std::unique_ptr<QTemporaryDir> folder_;
+  std::unique_ptr<TfmMakroFeld> window_;
+};
 
 // Shows `widget` at 400 x 160, the size of the window's boxes, and waits until
 // it is exposed and active; false when it never gets there.

@@ -16,7 +16,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
@@ -59,12 +58,11 @@ class WindowTest : public QObject {
 
  private slots:
   void init() {
-    QVERIFY(files_.isValid());
-    WriteBytes(files_.filePath(QStringLiteral("in.be")), "!!DEF!! N\r\nn\r\n!!ENDDEF!!\r\nx\r\n");
-    WriteBytes(files_.filePath(QStringLiteral("empty.be")), "");
-    window_ = OpenWindow();
+    QVERIFY(window_.Open());
+    WriteBytes(window_.Path("in.be"), "!!DEF!! N\r\nn\r\n!!ENDDEF!!\r\nx\r\n");
+    WriteBytes(window_.Path("empty.be"), "");
   }
-  void cleanup() { window_.reset(); }
+  void cleanup() { window_.Close(); }
 
   void opensWithTheSample() {
     TfmMakroFeld& w = *window_;
@@ -404,7 +402,7 @@ class WindowTest : public QObject {
     QCOMPARE(save.title, QStringLiteral("Fájlmentés mint..."));
     // The offscreen platform gives the window no activation back by itself.
     window_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    QVERIFY(QTest::qWaitForWindowActive(&*window_));
 
     SeenDialog open;
     CancelNextFileDialog(&open);
@@ -413,7 +411,7 @@ class WindowTest : public QObject {
     QTRY_COMPARE(open.title, QStringLiteral("Létező fájl megnyitása"));
     QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
     window_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    QVERIFY(QTest::qWaitForWindowActive(&*window_));
 
     QTest::keyClick(window_->mmBe, Qt::Key_V, Qt::AltModifier);
     QTRY_VERIFY(!window_->isVisible());
@@ -523,7 +521,7 @@ class WindowTest : public QObject {
 
   void rendersToAPng() {
     Click(window_->btFeldolg1);
-    const QString file = files_.filePath(QStringLiteral("window.png"));
+    const QString file = window_.Path("window.png");
     QVERIFY(window_->grab().save(file, "PNG"));
     QVERIFY(QFileInfo(file).size() > 0);
     const QImage image(file);
@@ -562,10 +560,10 @@ class WindowTest : public QObject {
     const auto click = [](QWidget* button) -> Action {
       return [button](SeenBox&) { Click(button); };
     };
-    // The file dialog that `button` opens, confirmed with `name` in files_,
+    // The file dialog that `button` opens, confirmed with `name` in the window's folder,
     // cancelled, or confirmed with a name that cannot be used.
     const auto confirm = [this](QWidget* button, const char* name) -> Action {
-      return [button, path = files_.filePath(QString::fromLatin1(name))](SeenBox&) {
+      return [button, path = window_.Path(name)](SeenBox&) {
         AcceptNextFileDialog(path);
         Click(button);
       };
@@ -578,7 +576,7 @@ class WindowTest : public QObject {
       };
     };
     const auto fail = [this](QWidget* button, const char* name) -> Action {
-      return [button, path = files_.filePath(QString::fromLatin1(name))](SeenBox& box) {
+      return [button, path = window_.Path(name)](SeenBox& box) {
         AcceptNextFileDialog(path);
         GoOnFromNextReport(box);
         Click(button);
@@ -612,8 +610,7 @@ class WindowTest : public QObject {
     QVERIFY2(box.seen == (event->second.shows == Shows::kBox), qPrintable(name));
   }
 
-  QTemporaryDir files_;
-  std::unique_ptr<TfmMakroFeld> window_;
+  WindowInFolder window_;
 };
 
 MAKRO_UI_TEST_MAIN(WindowTest)
