@@ -8,16 +8,13 @@
 #include "engine/engine_check.h"
 #include "engine/length_limit_error.h"
 #include "engine/text_scanning.h"
+#include "engine/text_walk.h"
 
 namespace makro::detail {
 namespace {
 
 constexpr std::uint64_t kKeySpacing = std::uint64_t{1} << 24;
 constexpr std::uint64_t kGone = UINT64_MAX;
-// Rewrites that wait on one another while PassAll brings following blocks up
-// to earlier passes; a deeper chain goes pass by pass instead, so that the
-// stack stays small.
-constexpr std::size_t kDeepestRewrites = 256;
 
 // The end of the piece of `text` that begins at `from`: right after the first
 // character that may end a block and leaves at least `least` bytes in the
@@ -33,15 +30,6 @@ std::size_t PieceEnd(std::string_view text, std::size_t from, std::size_t least)
   }
   const std::size_t cut = FindCut(text, std::min(first, text.size()), text.size());
   return cut < text.size() ? cut + 1 : cut;
-}
-
-// The room of each string that holds swept blocks: `wanted`, within bounds,
-// so that the blocks make few long pieces of the result and a short text no
-// large string.
-std::size_t SweptRoom(std::size_t wanted) {
-  constexpr std::size_t kLeastRoom = std::size_t{64} << 10;
-  constexpr std::size_t kMostRoom = std::size_t{16} << 20;
-  return std::clamp(wanted, kLeastRoom, kMostRoom);
 }
 
 // Whether `end` may end a block of `text`: right after a separator that no
@@ -62,17 +50,30 @@ std::size_t SweptRoom(std::size_t wanted) {
   return true;
 }
 
-std::size_t SaturatingSum(std::size_t a, std::size_t b) {
-  return a > SIZE_MAX - b ? SIZE_MAX : a + b;
-}
+}  // namespace
 
-std::uint32_t Offset(std::size_t offset) {
+std::uint32_t IndexedText::Offset(std::size_t offset) {
   if (offset > UINT32_MAX)
     throw LengthLimitError(LengthLimit::kExpandedTextBlock);
   return static_cast<std::uint32_t>(offset);
 }
 
-}  // namespace
+std::size_t IndexedText::SweptRoom(std::size_t wanted) {
+  constexpr std::size_t kLeastRoom = std::size_t{64} << 10;
+  constexpr std::size_t kMostRoom = std::size_t{16} << 20;
+  return std::clamp(wanted, kLeastRoom, kMostRoom);
+}
+
+PassOutcome IndexedText::PassAll(const PassBounds& bounds, unsigned aheadThreads) {
+  MAKRO_CHECK(!indexed_ && walk_ == nullptr, "all passes at once after a pass by itself");
+  TextWalk walk(*this, bounds);
+  struct Walking {
+    TextWalk*& walk;
+    ~Walking() { walk = nullptr; }
+  } walking{walk_};
+  walk_ = &walk;
+  return walk.Run(aheadThreads);
+}
 
 IndexedText::IndexedText(std::string text, const MacroTable& table, const CallNames& names,
                          std::size_t blockBytes)
@@ -81,8 +82,7 @@ IndexedText::IndexedText(std::string text, const MacroTable& table, const CallNa
       blockBytes_(blockBytes),
       // A good part of the text at a time.
       sweptStore_(SweptRoom(text.size() / 4)),
-      shapes_(table, names),
-      sweeper_(names, shapes_, sweptStore_) {
+      shapes_(table, names) {
   storage_.push_back(std::move(text));
   CutInput();
 }
@@ -91,10 +91,6 @@ void IndexedText::CutInput() {
   const std::string_view input = storage_.front();
   storage_.resize(1);
   sweptStore_.Clear();
-  aheadTexts_.clear();
-  ahead_.clear();
-  aheadSizeChanges_.clear();
-  aheadCalls_.clear();
   blocks_.clear();
   keys_.clear();
   head_ = -1;
@@ -141,9 +137,8 @@ std::size_t IndexedText::FirstCall(std::int32_t b, std::uint32_t name) const {
 }
 
 void IndexedText::Push(std::uint32_t name, std::int32_t block) {
-  if (allAtOnce_) {
-    if (!advancing_.empty() && advancing_.back()->block == block)
-      Due(*advancing_.back(), name);
+  if (walk_ != nullptr) {
+    walk_->SiteMade(name, block);
     return;
   }
   if (!indexed_ || lastPushed_[name] == block)
@@ -167,7 +162,7 @@ void IndexedText::Prefetch(const std::vector<std::int32_t>& listed, std::size_t 
 }
 
 PassOutcome IndexedText::Pass(std::int32_t row, const PassBounds& bounds) {
-  MAKRO_CHECK(!allAtOnce_, "a pass by itself in the walk of all passes at once");
+  MAKRO_CHECK(walk_ == nullptr, "a pass by itself in the walk of all passes at once");
   MAKRO_CHECK(row >= 1 && row <= table_.MacroCount(), "a pass of a row not in effect");
   if (!indexed_)
     IndexAll();
@@ -206,290 +201,13 @@ PassOutcome IndexedText::Pass(std::int32_t row, const PassBounds& bounds) {
   return size_ > bounds.maxBytes ? PassOutcome::kTooLarge : PassOutcome::kExpanded;
 }
 
-PassOutcome IndexedText::PassAll(const PassBounds& bounds, unsigned aheadThreads) {
-  MAKRO_CHECK(!indexed_, "all passes at once after a pass by itself");
-  const std::int32_t passCount = table_.MacroCount();
-  const std::size_t inputSize = size_;
-  allAtOnce_ = true;
-  stages_.assign(blocks_.size(), -1);
-  sizeChanges_.assign(static_cast<std::size_t>(passCount) + 1, 0);
-  callCounts_.assign(static_cast<std::size_t>(passCount) + 1, 0);
-  rowBytes_.assign(static_cast<std::size_t>(passCount) + 1, 0);
-  allBounds_ = &bounds;
-  completed_ = 0;
-  firstCalledRow_ = 0;
-  guardBytes_ = SaturatingSum(inputSize, SaturatingSum(bounds.maxBytes, bounds.maxBytes));
-  walked_ = {};
-  try {
-    if (aheadThreads > 0)
-      SweepAhead(aheadThreads);
-    for (std::int32_t b = head_; b >= 0; b = blocks_[static_cast<std::size_t>(b)].next) {
-      Advance(b, passCount);
-      Trim(blocks_[static_cast<std::size_t>(b)]);
-      completed_ += blocks_[static_cast<std::size_t>(b)].Bytes().size();
-      if (completed_ > bounds.maxBytes && firstCalledRow_ != 0)
-        return PassOutcome::kTooLarge;
-    }
-  } catch (const Stop& stop) {
-    if (stop.then == Stop::Then::kTooLarge)
-      return PassOutcome::kTooLarge;
-    ++walked_.startsOver;
-    return PassOneByOne(bounds);
-  }
-  CountSweptAhead();
-  // The passes' texts, one after the other: the input, changed by each pass.
-  std::int64_t size = static_cast<std::int64_t>(inputSize);
-  bool called = false;
-  for (std::int32_t row = 1; row <= passCount; ++row) {
-    size += sizeChanges_[static_cast<std::size_t>(row)];
-    if (callCounts_[static_cast<std::size_t>(row)] > 0) {
-      called = true;
-      if (static_cast<std::size_t>(size) > bounds.maxBytes)
-        return PassOutcome::kTooLarge;
-    }
-  }
-  MAKRO_CHECK(size == static_cast<std::int64_t>(size_),
-              "the passes' changes do not add up to the text's length");
-  if (originalBlocks_ == 0)
-    std::string().swap(storage_.front());
-  return called ? PassOutcome::kExpanded : PassOutcome::kNoCall;
-}
-
-void IndexedText::CountSweptAhead() {
-  for (std::uint32_t name = 0; name < aheadSizeChanges_.size(); ++name) {
-    const auto row = static_cast<std::size_t>(names_.FirstRow(name));
-    sizeChanges_[row] += aheadSizeChanges_[name];
-    callCounts_[row] += aheadCalls_[name];
-  }
-  // A result the walk did not take is swept again, to take back what its
-  // calls were counted for: few are, those whose blocks a call before them
-  // reached into, and those swept twice where two threads' runs meet.
-  SweptStore scratch(0);
-  BlockSweeper again(names_, shapes_, scratch);
-  std::vector<CallSite> sites;
-  for (std::size_t k = 0; k < ahead_.size(); ++k) {
-    const SweptBlock& left = ahead_[k];
-    if (left.kind != SweptBlock::Kind::kSwept)
-      continue;
-    sites.clear();
-    std::string_view text = aheadTexts_[k];
-    names_.Scan(text, 0, 0, 0, sites);
-    for (std::size_t taken = 1; taken <= left.blocksTaken; ++taken) {
-      const std::string_view next = aheadTexts_[k + taken];
-      names_.Scan(next, 0, 0, Offset(text.size()), sites);
-      text = std::string_view(text.data(), text.size() + next.size());
-    }
-    if (again.Sweep(text, 0, sites, allBounds_->maxBytes).kind != SweptBlock::Kind::kSwept)
-      continue;  // cannot be: the same sweep of the same text
-    for (const CallChange& call : again.Changes()) {
-      sizeChanges_[static_cast<std::size_t>(call.row)] -= call.change;
-      --callCounts_[static_cast<std::size_t>(call.row)];
-    }
-    scratch.Clear();
-  }
-}
-
-void IndexedText::StopOnStages() const {
-  std::vector<std::size_t> bytes(static_cast<std::size_t>(table_.MacroCount()) + 1, 0);
-  for (std::int32_t b = head_; b >= 0; b = blocks_[static_cast<std::size_t>(b)].next) {
-    const std::int32_t stage = stages_[static_cast<std::size_t>(b)];
-    if (stage >= 1)
-      bytes[static_cast<std::size_t>(stage)] += blocks_[static_cast<std::size_t>(b)].Bytes().size();
-  }
-  // A pass with no call leaves the text of the pass before: the bound
-  // counts from the first pass with one.
-  for (std::size_t row = firstCalledRow_ == 0 ? bytes.size() : firstCalledRow_; row < bytes.size();
-       ++row) {
-    if (bytes[row] > allBounds_->maxBytes)
-      throw Stop{Stop::Then::kTooLarge};
-  }
-  throw Stop{Stop::Then::kStartOverPassByPass};
-}
-
-PassOutcome IndexedText::PassOneByOne(const PassBounds& bounds) {
-  allAtOnce_ = false;
-  rewritesUnderWay_ = 0;
-  advancing_.clear();
-  CutInput();
-  PassOutcome all = PassOutcome::kNoCall;
-  for (std::int32_t row = 1; row <= table_.MacroCount(); ++row) {
-    const PassOutcome outcome = Pass(row, bounds);
-    if (outcome == PassOutcome::kTooLarge)
-      return outcome;
-    if (outcome == PassOutcome::kExpanded)
-      all = outcome;
-  }
-  return all;
-}
-
-void IndexedText::SweepAhead(unsigned threads) {
-  shapes_.MakeAll();
-  aheadTexts_.clear();
-  aheadTexts_.reserve(blocks_.size());
-  for (const Block& block : blocks_) {
-    // A sweep takes in the blocks after its own where their texts lie right
-    // after it: the blocks of the input lie side by side.
-    MAKRO_CHECK(aheadTexts_.empty() ||
-                    aheadTexts_.back().data() + aheadTexts_.back().size() == block.Bytes().data(),
-                "the blocks of the input not side by side");
-    aheadTexts_.push_back(block.Bytes());
-  }
-  // A thread's share of the blocks fits one string of its store unless the
-  // calls lengthen it by more than an eighth.
-  const std::size_t run = size_ / threads;
-  // What the sweeps keep ahead of the walk: once they hold half again the
-  // bound, the walk meets the bound in the front part they made, unless its
-  // calls took up much of what they made.
-  const std::size_t maxBytes = allBounds_->maxBytes;
-  SweepBudget budget(SaturatingSum(maxBytes, maxBytes / 2));
-  SweptAhead swept = SweepOnThreads(aheadTexts_, names_, shapes_, maxBytes, threads,
-                                    SweptRoom(run + run / 8), storage_, budget);
-  ahead_ = std::move(swept.blocks);
-  aheadSizeChanges_ = std::move(swept.sizeChanges);
-  aheadCalls_ = std::move(swept.calls);
-}
-
-bool IndexedText::FollowedByFresh(std::int32_t b, std::size_t count) const {
-  std::int32_t at = b;
-  for (std::size_t k = 1; k <= count; ++k) {
-    at = blocks_[static_cast<std::size_t>(at)].next;
-    if (at != b + static_cast<std::int32_t>(k) || stages_[static_cast<std::size_t>(at)] >= 0)
-      return false;
-  }
-  return true;
-}
-
-void IndexedText::TakeSwept(std::int32_t b, const SweptBlock& swept,
-                            const std::vector<CallChange>* changes) {
-  for (std::size_t k = 0; k < swept.blocksTaken; ++k) {
-    const std::int32_t next = blocks_[static_cast<std::size_t>(b)].next;
-    Block& taken = blocks_[static_cast<std::size_t>(next)];
-    blocks_[static_cast<std::size_t>(b)].next = taken.next;
-    keys_[static_cast<std::size_t>(next)] = kGone;
-    Release(taken);
-  }
-  Block& block = blocks_[static_cast<std::size_t>(b)];
-  stages_[static_cast<std::size_t>(b)] = table_.MacroCount();
-  std::vector<CallSite>().swap(block.sites);
-  if (swept.kind == SweptBlock::Kind::kUnchanged)
-    return;
-  LeaveInput(block);
-  block.swept = swept.text;
-  std::string().swap(block.owned);
-  size_ = static_cast<std::size_t>(static_cast<std::int64_t>(size_) + swept.sizeChange);
-  if (firstCalledRow_ == 0 || swept.firstRow < firstCalledRow_)
-    firstCalledRow_ = swept.firstRow;
-  if (changes != nullptr) {
-    for (const CallChange& call : *changes) {
-      sizeChanges_[static_cast<std::size_t>(call.row)] += call.change;
-      ++callCounts_[static_cast<std::size_t>(call.row)];
-    }
-  }
-}
-
-void IndexedText::Advance(std::int32_t b, std::int32_t target) {
-  // A block met for the first time is scanned; its sites are kept only if
-  // it must go pass by pass. One swept ahead is still as it was then, and
-  // one whose sweep ahead failed would fail here again.
-  const bool fresh = stages_[static_cast<std::size_t>(b)] < 0;
-  MAKRO_CHECK(stages_[static_cast<std::size_t>(b)] <= target,
-              "a block brought back to an earlier pass");
-  const bool last = target == table_.MacroCount();
-  const bool sweptAhead = fresh && static_cast<std::size_t>(b) < ahead_.size() &&
-                          ahead_[static_cast<std::size_t>(b)].kind != SweptBlock::Kind::kNotReached;
-  if (sweptAhead && last && ahead_[static_cast<std::size_t>(b)].Done() &&
-      FollowedByFresh(b, ahead_[static_cast<std::size_t>(b)].blocksTaken)) {
-    TakeSwept(b, ahead_[static_cast<std::size_t>(b)], nullptr);
-    ahead_[static_cast<std::size_t>(b)] = {};  // taken: its calls are counted
-    ++walked_.swept;
-    ++walked_.sweptAhead;
-    return;
-  }
-  if (fresh) {
-    scanned_.clear();
-    names_.Scan(blocks_[static_cast<std::size_t>(b)].Bytes(), 0, 0, 0, scanned_);
-    stages_[static_cast<std::size_t>(b)] = 0;
-  }
-  if (last && !sweptAhead) {
-    const SweptBlock swept = sweeper_.Sweep(
-        blocks_[static_cast<std::size_t>(b)].Bytes(), stages_[static_cast<std::size_t>(b)],
-        fresh ? scanned_ : blocks_[static_cast<std::size_t>(b)].sites, allBounds_->maxBytes);
-    if (swept.Done()) {
-      TakeSwept(b, swept, &sweeper_.Changes());
-      ++walked_.swept;
-      return;
-    }
-  }
-  if (fresh) {
-    blocks_[static_cast<std::size_t>(b)].sites.assign(scanned_.begin(), scanned_.end());
-    ++walked_.passByPass;
-  }
-  // The passes still due for the block, nearest first: for each name of its
-  // sites the first row after the block's pass; a rewrite adds the rows of
-  // the sites it makes (Push). A row whose sites are gone meanwhile is
-  // passed over.
-  Advancing advancing{b, stages_[static_cast<std::size_t>(b)], target, {}};
-  std::uint32_t lastName = CallNames::kNoName;
-  for (const CallSite& site : blocks_[static_cast<std::size_t>(b)].sites) {
-    if (site.name != lastName)  // names come in runs: a long block often calls one alone
-      Due(advancing, site.name);
-    lastName = site.name;
-  }
-  advancing_.push_back(&advancing);
-  struct Done {
-    std::vector<Advancing*>& stack;
-    ~Done() { stack.pop_back(); }
-  } done{advancing_};
-  while (!advancing.due.empty()) {
-    std::pop_heap(advancing.due.begin(), advancing.due.end(), std::greater<>());
-    const std::int32_t row = advancing.due.back();
-    advancing.due.pop_back();
-    if (row <= stages_[static_cast<std::size_t>(b)])
-      continue;  // due twice
-    PassState pass;
-    pass.row = row;
-    pass.name = names_.OfRow(row);
-    const std::size_t firstCall = FirstCall(b, pass.name);
-    if (firstCall == kNoCall)
-      continue;
-    pass.bounds = allBounds_;
-    pass.shape = &shapes_.Of(pass.name);
-    stages_[static_cast<std::size_t>(b)] = row;
-    advancing.row = row;
-    if (Rewrite(b, firstCall, pass) == PassOutcome::kTooLarge)
-      throw Stop{Stop::Then::kTooLarge};
-    sizeChanges_[static_cast<std::size_t>(row)] += pass.sizeChange;
-    callCounts_[static_cast<std::size_t>(row)] += pass.callsDone;
-    if (pass.callsDone > 0 && (firstCalledRow_ == 0 || row < firstCalledRow_))
-      firstCalledRow_ = row;
-    // What the rewrites of one pass make are pieces of its text, none
-    // within another.
-    rowBytes_[static_cast<std::size_t>(row)] += pass.made;
-    if (rowBytes_[static_cast<std::size_t>(row)] > allBounds_->maxBytes)
-      throw Stop{Stop::Then::kTooLarge};
-    // The blocks stand at different passes, so their length together is the
-    // text of no pass.
-    if (size_ - std::min(size_, completed_) > guardBytes_)
-      StopOnStages();
-  }
-  stages_[static_cast<std::size_t>(b)] = target;
-}
-
-void IndexedText::Due(Advancing& advancing, std::uint32_t name) {
-  const std::int32_t row = names_.NextRow(name, advancing.row);
-  if (row == 0 || row > advancing.target)
-    return;
-  advancing.due.push_back(row);
-  std::push_heap(advancing.due.begin(), advancing.due.end(), std::greater<>());
-}
-
 bool IndexedText::Absorb(std::int32_t b, Workspace& work, const PassState& pass) {
   const std::int32_t next = blocks_[static_cast<std::size_t>(b)].next;
   if (next < 0)
     return false;
-  if (allAtOnce_) {
-    Advance(next, pass.row - 1);
-    MAKRO_CHECK(stages_[static_cast<std::size_t>(next)] == pass.row - 1,
+  if (walk_ != nullptr) {
+    walk_->Advance(next, pass.row - 1);
+    MAKRO_CHECK(walk_->Stage(next) == pass.row - 1,
                 "a block taken in at another pass than the one before");
   }
   Block& taken = blocks_[static_cast<std::size_t>(next)];
@@ -505,10 +223,17 @@ bool IndexedText::Absorb(std::int32_t b, Workspace& work, const PassState& pass)
   work.source = std::string_view(work.sourceCopy).substr(work.sourceStart);
   for (const CallSite& site : taken.sites)
     work.sources.push_back({base + site.offset, site.name});
-  blocks_[static_cast<std::size_t>(b)].next = taken.next;
+  RemoveNext(b);
+  return true;
+}
+
+void IndexedText::RemoveNext(std::int32_t b) {
+  Block& block = blocks_[static_cast<std::size_t>(b)];
+  const std::int32_t next = block.next;
+  Block& taken = blocks_[static_cast<std::size_t>(next)];
+  block.next = taken.next;
   keys_[static_cast<std::size_t>(next)] = kGone;
   Release(taken);
-  return true;
 }
 
 void IndexedText::LeaveInput(Block& block) {
@@ -525,8 +250,8 @@ void IndexedText::Release(Block& block) {
 }
 
 PassOutcome IndexedText::Rewrite(std::int32_t b, std::size_t firstCall, PassState& pass) {
-  if (allAtOnce_ && rewritesUnderWay_ >= kDeepestRewrites)
-    throw Stop{Stop::Then::kStartOverPassByPass};
+  if (walk_ != nullptr && rewritesUnderWay_ >= TextWalk::kDeepestRewrites)
+    walk_->StartOver();
   if (workspaces_.size() <= rewritesUnderWay_)
     workspaces_.push_back(std::make_unique<Workspace>());
   Workspace& work = *workspaces_[rewritesUnderWay_];
@@ -536,6 +261,32 @@ PassOutcome IndexedText::Rewrite(std::int32_t b, std::size_t firstCall, PassStat
     ~UnderWay() { --count; }
   } underWay(rewritesUnderWay_);
 
+  const std::size_t start = BeginRewrite(b, firstCall, pass, work);
+  const std::size_t callLength = names_.CallLength(pass.name);
+  std::string& out = blocks_[static_cast<std::size_t>(b)].owned;
+  std::size_t cursor = 0;
+  std::size_t next = work.sourcesStart;
+  for (;;) {
+    const std::size_t call = CopyToNextCall(b, pass, work, cursor, next);
+    if (call == std::string::npos)
+      break;
+    const std::size_t bodyStart = out.size();
+    work.seams.push_back(bodyStart);
+    cursor = TakeCallArguments(b, pass, work, call + callLength);
+    if (!PutBody(b, pass, work, bodyStart))
+      return PassOutcome::kTooLarge;
+    work.seams.push_back(out.size());
+    if (const PassOutcome outcome = CountCall(b, pass); outcome != PassOutcome::kExpanded)
+      return outcome;
+  }
+  FinishRewrite(b, pass, work, start);
+  FindSeamSites(b, pass, work);
+  Cut(b);
+  return PassOutcome::kExpanded;
+}
+
+std::size_t IndexedText::BeginRewrite(std::int32_t b, std::size_t firstCall, const PassState& pass,
+                                      Workspace& work) {
   const MacroShape& macro = pass.shape->macro;
   const std::size_t maxBytes = pass.bounds->maxBytes;
   const std::size_t callLength = names_.CallLength(pass.name);
@@ -598,99 +349,121 @@ PassOutcome IndexedText::Rewrite(std::int32_t b, std::size_t firstCall, PassStat
   sites.assign(work.sources.begin(), work.sources.begin() + static_cast<std::ptrdiff_t>(firstCall));
   work.sourcesStart = firstCall;
   work.sitesShift = static_cast<std::uint32_t>(start);
-  const std::size_t ownBytes = work.source.size();  // beyond: taken from following blocks
+  work.ownBytes = work.source.size();
   work.seams.clear();
+  return start;
+}
 
-  std::size_t cursor = 0;
-  std::size_t i = work.sourcesStart;
-  for (;;) {
-    // The sites up to the next call stay, moved to their place in `out`.
-    std::size_t call = std::string::npos;
-    for (; i < work.sources.size(); ++i) {
-      const CallSite site{work.sources[i].offset - work.sitesShift, work.sources[i].name};
-      if (site.offset < cursor)
-        continue;  // cut out with the arguments of an earlier call
-      if (site.name == pass.name) {
-        call = site.offset;
-        ++i;
-        break;
-      }
-      if (names_.LastRow(site.name) > pass.row) {
-        sites.push_back({Offset(out.size() + (site.offset - cursor)), site.name});
-        if (site.offset >= ownBytes)
-          Push(site.name, b);
-      }
-    }
-    if (call == std::string::npos) {
-      out.append(work.source, cursor);
+std::size_t IndexedText::CopyToNextCall(std::int32_t b, const PassState& pass, Workspace& work,
+                                        std::size_t cursor, std::size_t& next) {
+  Block& block = blocks_[static_cast<std::size_t>(b)];
+  std::string& out = block.owned;
+  std::vector<CallSite>& sites = block.sites;
+  std::size_t call = std::string::npos;
+  for (; next < work.sources.size(); ++next) {
+    const CallSite site{work.sources[next].offset - work.sitesShift, work.sources[next].name};
+    if (site.offset < cursor)
+      continue;  // cut out with the arguments of an earlier call
+    if (site.name == pass.name) {
+      call = site.offset;
+      ++next;
       break;
     }
-    out.append(work.source, cursor, call - cursor);
-    const std::size_t bodyStart = out.size();
-    // Sites that ran into the call pattern are broken; the seam finds what
-    // takes their place.
-    while (!sites.empty() && sites.back().offset + names_.CallLength(sites.back().name) > bodyStart)
-      sites.pop_back();
-    work.seams.push_back(bodyStart);
-    cursor = call + callLength;
-
-    work.args.clear();
-    if (!macro.paramNames.empty()) {
-      work.argSpans.clear();
-      // The text being read for `b`, which takes in the blocks after it as
-      // a call's arguments run on.
-      struct ReadText {
-        IndexedText& text;
-        std::int32_t b;
-        Workspace& work;
-        const PassState& pass;
-        [[nodiscard]] std::string_view Bytes() const { return work.source; }
-        [[nodiscard]] bool More() { return text.Absorb(b, work, pass); }
-      } read{*this, b, work, pass};
-      cursor = TakeArguments(
-          read, cursor, macro.paramNames.size(),
-          [&](std::size_t at, std::size_t length) { work.argSpans.emplace_back(at, length); });
-      // Views only now: taking in a following block may move the source.
-      for (const auto& [argument, length] : work.argSpans)
-        work.args.push_back(work.source.substr(argument, length));
-    }
-    BoundedAppend body{out, maxBytes};
-    if (!AppendCallBody(body, macro, work.args, work.body, maxBytes))
-      return PassOutcome::kTooLarge;
-    if (work.args.empty()) {
-      for (const CallSite& site : pass.shape->bodySites) {
-        if (names_.LastRow(site.name) > pass.row) {
-          sites.push_back({Offset(bodyStart + site.offset), site.name});
-          Push(site.name, b);
-        }
-      }
-    } else {
-      const std::size_t found = sites.size();
-      names_.Scan(std::string_view(out).substr(bodyStart), 0, pass.row, Offset(bodyStart), sites);
-      for (std::size_t k = found; k < sites.size(); ++k)
-        Push(sites[k].name, b);
-    }
-    work.seams.push_back(out.size());
-    // The blocks this pass has rewritten are part of its text: past the
-    // bound, the pass would stop here.
-    if (pass.written + out.size() > maxBytes)
-      return PassOutcome::kTooLarge;
-
-    ++pass.callsDone;
-    if (pass.callsDone % kCallsPerQuestion == 0 && pass.bounds->keepGoing) {
-      // The pass has written this much of its text so far: past the bound,
-      // it would have stopped before the question.
-      if (BytesBefore(b) + out.size() > maxBytes)
-        return PassOutcome::kTooLarge;
-      if (!pass.bounds->keepGoing())
-        return PassOutcome::kCancelled;
+    if (names_.LastRow(site.name) > pass.row) {
+      sites.push_back({Offset(out.size() + (site.offset - cursor)), site.name});
+      if (site.offset >= work.ownBytes)
+        Push(site.name, b);
     }
   }
-  if (!allAtOnce_)
-    pass.written += out.size();
-  pass.made = out.size();
+  if (call == std::string::npos) {
+    out.append(work.source, cursor);
+    return call;
+  }
+  out.append(work.source, cursor, call - cursor);
+  // Sites that ran into the call pattern are broken; the seam finds what
+  // takes their place.
+  while (!sites.empty() && sites.back().offset + names_.CallLength(sites.back().name) > out.size())
+    sites.pop_back();
+  return call;
+}
+
+std::size_t IndexedText::TakeCallArguments(std::int32_t b, const PassState& pass, Workspace& work,
+                                           std::size_t from) {
+  work.args.clear();
+  const std::size_t count = pass.shape->macro.paramNames.size();
+  if (count == 0)
+    return from;
+  work.argSpans.clear();
+  // The text being read for `b`, which takes in the blocks after it as a
+  // call's arguments run on.
+  struct ReadText {
+    IndexedText& text;
+    std::int32_t b;
+    Workspace& work;
+    const PassState& pass;
+    [[nodiscard]] std::string_view Bytes() const { return work.source; }
+    [[nodiscard]] bool More() { return text.Absorb(b, work, pass); }
+  } read{*this, b, work, pass};
+  const std::size_t end = TakeArguments(read, from, count, [&](std::size_t at, std::size_t length) {
+    work.argSpans.emplace_back(at, length);
+  });
+  // Views only now: taking in a following block may move the source.
+  for (const auto& [at, length] : work.argSpans)
+    work.args.push_back(work.source.substr(at, length));
+  return end;
+}
+
+bool IndexedText::PutBody(std::int32_t b, const PassState& pass, Workspace& work,
+                          std::size_t bodyStart) {
+  Block& block = blocks_[static_cast<std::size_t>(b)];
+  std::vector<CallSite>& sites = block.sites;
+  BoundedAppend out{block.owned, pass.bounds->maxBytes};
+  if (!AppendCallBody(out, pass.shape->macro, work.args, work.body, pass.bounds->maxBytes))
+    return false;
+  if (work.args.empty()) {
+    for (const CallSite& site : pass.shape->bodySites) {
+      if (names_.LastRow(site.name) > pass.row) {
+        sites.push_back({Offset(bodyStart + site.offset), site.name});
+        Push(site.name, b);
+      }
+    }
+  } else {
+    const std::size_t found = sites.size();
+    names_.Scan(std::string_view(block.owned).substr(bodyStart), 0, pass.row, Offset(bodyStart),
+                sites);
+    for (std::size_t k = found; k < sites.size(); ++k)
+      Push(sites[k].name, b);
+  }
+  return true;
+}
+
+PassOutcome IndexedText::CountCall(std::int32_t b, PassState& pass) const {
+  const std::size_t written = blocks_[static_cast<std::size_t>(b)].owned.size();
+  const std::size_t maxBytes = pass.bounds->maxBytes;
+  // The blocks this pass has rewritten are part of its text: past the
+  // bound, the pass would stop here.
+  if (pass.written + written > maxBytes)
+    return PassOutcome::kTooLarge;
+  ++pass.callsDone;
+  if (pass.callsDone % kCallsPerQuestion == 0 && pass.bounds->keepGoing) {
+    // The pass has written this much of its text so far: past the bound,
+    // it would have stopped before the question.
+    if (BytesBefore(b) + written > maxBytes)
+      return PassOutcome::kTooLarge;
+    if (!pass.bounds->keepGoing())
+      return PassOutcome::kCancelled;
+  }
+  return PassOutcome::kExpanded;
+}
+
+void IndexedText::FinishRewrite(std::int32_t b, PassState& pass, Workspace& work,
+                                std::size_t start) {
+  const std::size_t made = blocks_[static_cast<std::size_t>(b)].owned.size();
+  if (walk_ == nullptr)
+    pass.written += made;
+  pass.made = made;
   pass.sizeChange =
-      static_cast<std::int64_t>(out.size()) - static_cast<std::int64_t>(start + work.source.size());
+      static_cast<std::int64_t>(made) - static_cast<std::int64_t>(start + work.source.size());
   size_ = static_cast<std::size_t>(static_cast<std::int64_t>(size_) + pass.sizeChange);
   // Working space grown for a long block is not kept for the short ones.
   constexpr std::size_t kKeptScratch = std::size_t{1} << 20;
@@ -700,14 +473,17 @@ PassOutcome IndexedText::Rewrite(std::int32_t b, std::size_t firstCall, PassStat
     std::vector<CallSite>().swap(work.sources);
   // Once no block points into the input, it can go, unless a start over may
   // need it.
-  if (originalBlocks_ == 0 && !allAtOnce_ && storage_.front().capacity() > 0)
+  if (originalBlocks_ == 0 && walk_ == nullptr && storage_.front().capacity() > 0)
     std::string().swap(storage_.front());
+}
 
-  // The sites that reach across a seam, in text order with the others.
+void IndexedText::FindSeamSites(std::int32_t b, const PassState& pass, Workspace& work) {
+  Block& block = blocks_[static_cast<std::size_t>(b)];
+  std::vector<CallSite>& sites = block.sites;
   work.found.clear();
   for (std::size_t k = 0; k < work.seams.size(); ++k) {
     if (k == 0 || work.seams[k] != work.seams[k - 1])
-      names_.ScanAcross(out, work.seams[k], pass.row, work.found);
+      names_.ScanAcross(block.owned, work.seams[k], pass.row, work.found);
   }
   if (!work.found.empty()) {
     const auto byOffset = [](const CallSite& x, const CallSite& y) { return x.offset < y.offset; };
@@ -724,9 +500,8 @@ PassOutcome IndexedText::Rewrite(std::int32_t b, std::size_t firstCall, PassStat
     for (const CallSite& site : work.found)
       Push(site.name, b);
   }
-  MAKRO_CHECK(SitesWithin(sites, names_, out.size()), "a rewritten block's sites out of order");
-  Cut(b);
-  return PassOutcome::kExpanded;
+  MAKRO_CHECK(SitesWithin(sites, names_, block.owned.size()),
+              "a rewritten block's sites out of order");
 }
 
 void IndexedText::Trim(Block& block) {
@@ -804,8 +579,8 @@ void IndexedText::InsertAfter(std::int32_t block, std::size_t count) {
     const auto id = static_cast<std::int32_t>(blocks_.size());
     Block& added = blocks_.emplace_back();
     keys_.push_back(keys_[static_cast<std::size_t>(block)] + step * k);
-    if (allAtOnce_)
-      stages_.push_back(stages_[static_cast<std::size_t>(block)]);
+    if (walk_ != nullptr)
+      walk_->BlockAdded(block);
     Block& before = blocks_[static_cast<std::size_t>(at)];
     added.next = before.next;
     before.next = id;

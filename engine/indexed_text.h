@@ -20,6 +20,8 @@
 
 namespace makro::detail {
 
+class TextWalk;
+
 // The working text of ExpandAllMacros.
 //
 // The text is cut into blocks of about a kilobyte (four when they are swept
@@ -43,6 +45,8 @@ namespace makro::detail {
 // swept on several threads before the walk.
 class IndexedText {
  public:
+  friend class TextWalk;
+
   // Blocks are cut at about this size: small enough that rewriting one for a
   // call costs little, large enough that their bookkeeping stays a small part
   // of the text's memory.
@@ -146,6 +150,9 @@ class IndexedText {
     std::vector<CallSite> sources;
     std::size_t sourcesStart = 0;
     std::uint32_t sitesShift = 0;
+    // The length of the source that the block itself held: beyond it, the
+    // text was taken in from following blocks.
+    std::size_t ownBytes = 0;
     std::vector<CallSite> found;
     std::vector<CallSite> merged;
     std::vector<std::size_t> seams;
@@ -154,65 +161,56 @@ class IndexedText {
     BodySpace body;
   };
 
-  // A block that Advance is bringing through its passes.
-  struct Advancing {
-    std::int32_t block;
-    std::int32_t row;  // the pass under way, or the last one gone through
-    std::int32_t target;
-    std::vector<std::int32_t> due;  // a heap of rows, the nearest on top
-  };
-
-  // Thrown within PassAll to end it.
-  struct Stop {
-    enum class Then : std::uint8_t {
-      kTooLarge,             // for good: some pass's text passes the bound
-      kStartOverPassByPass,  // from the input, the passes one by one
-    };
-    Then then;
-  };
-
   void CutInput();
   void IndexAll();
-  // Brings block `b` through every pass up to row `target` (PassAll).
-  void Advance(std::int32_t b, std::int32_t target);
-  // Sweeps the blocks of the input on `threads` threads into ahead_.
-  void SweepAhead(unsigned threads);
-  // Whether the `count` blocks after block `b` are still the blocks of the
-  // input that followed it, untouched by any pass.
-  [[nodiscard]] bool FollowedByFresh(std::int32_t b, std::size_t count) const;
-  // Makes what a sweep made block `b`'s text after every pass, with the
-  // blocks it takes in. `changes` are its calls, to be counted by pass;
-  // none for a block swept ahead, whose calls the threads counted.
-  void TakeSwept(std::int32_t b, const SweptBlock& swept, const std::vector<CallChange>* changes);
-  // Called when the blocks hold much more than the text done: the blocks
-  // at one pass are pieces of that pass's text, so when together they pass
-  // the bound, the expansion stops there (kTooLarge). Otherwise nothing
-  // tells how far each pass's text is from the bound, and the passes go one
-  // by one from the input (kStartOverPassByPass). Throws Stop either way.
-  [[noreturn]] void StopOnStages() const;
-  // Adds the calls that the sweeps ahead counted to the passes' changes,
-  // less those of the results that the walk did not take.
-  void CountSweptAhead();
-  // The passes one by one from the input, which tell exactly which pass
-  // passes the bound: PassAll's way when the blocks at their different
-  // passes cannot tell it within the memory they may hold.
-  [[nodiscard]] PassOutcome PassOneByOne(const PassBounds& bounds);
-  // Adds the first row after `advancing`'s pass that names `name`, if any
-  // before its target, to the passes due.
-  void Due(Advancing& advancing, std::uint32_t name);
   // A site of `name` is now in `block`: the block is listed for the name's
-  // pass, or, all passes at once, that pass is due for the block.
+  // pass, or, in the walk, that pass may be due for the block.
   void Push(std::uint32_t name, std::int32_t block);
   // Asks the memory for what the pass will read of the blocks after
   // listed[k], so that visits to blocks far apart overlap their waits.
   void Prefetch(const std::vector<std::int32_t>& listed, std::size_t k) const;
-  // The calls of the pass in block `b` from its site `firstCall` on.
+  // The calls of the pass in block `b` from its site `firstCall` on, in the
+  // steps below: begun once, then for each call the text up to it copied,
+  // its arguments taken, its body put in and the call counted; then
+  // finished, the seams scanned and the block cut again where it grew.
   [[nodiscard]] PassOutcome Rewrite(std::int32_t b, std::size_t firstCall, PassState& pass);
+  // Makes room for the rewritten block and sets `work` to read the block
+  // from its first call on, the text and sites before it kept. Returns the
+  // offset of that call.
+  std::size_t BeginRewrite(std::int32_t b, std::size_t firstCall, const PassState& pass,
+                           Workspace& work);
+  // Copies the source from `cursor` up to the pass's next call, with the
+  // sites on the way that a later pass needs, from work.sources[next] on.
+  // Returns the call's offset in the source, or npos when the source held no
+  // more calls and is copied to its end.
+  [[nodiscard]] std::size_t CopyToNextCall(std::int32_t b, const PassState& pass, Workspace& work,
+                                           std::size_t cursor, std::size_t& next);
+  // Takes the arguments of the call whose pattern ends at `from` into
+  // work.args, taking in following blocks as they run on; returns where the
+  // source goes on.
+  [[nodiscard]] std::size_t TakeCallArguments(std::int32_t b, const PassState& pass,
+                                              Workspace& work, std::size_t from);
+  // Puts the call's body, begun at `bodyStart` of the block, and the sites it
+  // holds in place; false past the bound.
+  [[nodiscard]] bool PutBody(std::int32_t b, const PassState& pass, Workspace& work,
+                             std::size_t bodyStart);
+  // Counts a call done; past the bound, or cancelled when asked, the pass
+  // stops (kTooLarge, kCancelled), else kExpanded.
+  [[nodiscard]] PassOutcome CountCall(std::int32_t b, PassState& pass) const;
+  // Once the block's last call is done: what the rewrite changed, counted,
+  // and working space given back.
+  void FinishRewrite(std::int32_t b, PassState& pass, Workspace& work, std::size_t start);
+  // Finds the sites that reach across the seams beside the bodies put in and
+  // merges them into the block's, in text order.
+  void FindSeamSites(std::int32_t b, const PassState& pass, Workspace& work);
   // Takes the block after `b` into the text being read for `b`; false at the
   // end of the text.
   [[nodiscard]] bool Absorb(std::int32_t b, Workspace& work, const PassState& pass);
   // Frees what a block holds that is no longer needed.
   void Release(Block& block);
+  // Takes the block after block `b` out of the text: its text has been
+  // taken into b's.
+  void RemoveNext(std::int32_t b);
   // The block no longer points into the input.
   void LeaveInput(Block& block);
   // The index in block `b`'s sites of the first call of `name`, or kNoCall.
@@ -226,6 +224,13 @@ class IndexedText {
   void InsertAfter(std::int32_t block, std::size_t count);
   void Relabel();
   [[nodiscard]] std::size_t BytesBefore(std::int32_t block) const;
+  // `offset` as a site's offset: throws LengthLimitError past 4 GiB, which
+  // also checks a block's length.
+  static std::uint32_t Offset(std::size_t offset);
+  // The room of each string that holds swept blocks: `wanted`, within
+  // bounds, so that the blocks make few long pieces of the result and a
+  // short text no large string.
+  [[nodiscard]] static std::size_t SweptRoom(std::size_t wanted);
 
   const MacroTable& table_;
   const CallNames& names_;
@@ -253,37 +258,9 @@ class IndexedText {
   std::vector<std::vector<std::int32_t>> nameBlocks_;
   std::vector<std::int32_t> lastPushed_;
 
-  // All passes at once: by block, the last pass it went through (-1 before
-  // its sites are found); by row, how much the pass changed the text's
-  // length and how many calls it had.
-  //
-  // The blocks that the walk is done with are the front of the last pass's
-  // text, so once they pass the bound (and some pass had a call) the
-  // expansion stops there: the pass that stops is not told, but nobody
-  // asks. Beyond them, the blocks may hold up to guardBytes_.
-  bool allAtOnce_ = false;
-  std::size_t completed_ = 0;
-  std::size_t guardBytes_ = SIZE_MAX;
-  // By row, the length of what the rewrites in that pass made: pieces of
-  // the pass's text, so past the bound, the pass stops.
-  std::vector<std::size_t> rowBytes_;
-  // The first pass with a call met so far, or 0.
-  std::int32_t firstCalledRow_ = 0;
-  const PassBounds* allBounds_ = nullptr;
-  std::vector<std::int32_t> stages_;
-  std::vector<std::int64_t> sizeChanges_;
-  std::vector<std::int64_t> callCounts_;
-  std::vector<CallSite> scanned_;
-  // The blocks Advance is bringing through their passes, the innermost last.
-  std::vector<Advancing*> advancing_;
-  BlockSweeper sweeper_;
-  // By block of the input, its text and what sweeping it ahead made of it;
-  // a result that the walk took is reset to kNotSwept. By name, what the
-  // calls of the kSwept results change, and how many they are.
-  std::vector<std::string_view> aheadTexts_;
-  std::vector<SweptBlock> ahead_;
-  std::vector<std::int64_t> aheadSizeChanges_;
-  std::vector<std::int64_t> aheadCalls_;
+  // All passes at once: the walk under way, told of what the rewrites make;
+  // null pass by pass.
+  TextWalk* walk_ = nullptr;
   WalkCounts walked_;
 
   std::vector<std::unique_ptr<Workspace>> workspaces_;
