@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/engine_check.h"
+#include "engine/length_limit_error.h"
 #include "engine/text_scanning.h"
 
 namespace makro::detail {
@@ -35,6 +36,20 @@ constexpr std::size_t kWorkingAllowance = std::size_t{1} << 20;
 // The blocks a thread takes at once, at most: a run of them, whose texts
 // lie side by side in the thread's store, makes one piece of the result.
 constexpr std::size_t kMostBlocksClaimed = 512;
+
+}  // namespace
+
+std::string_view TakeInNext(const CallNames& names, std::string_view text, std::string_view next,
+                            std::vector<CallSite>& sites) {
+  if (text.size() > UINT32_MAX)
+    throw LengthLimitError(LengthLimit::kExpandedTextBlock);
+  // No call reaches across a block's end, so the sites of the text taken in
+  // are those of the block alone.
+  names.Scan(next, 0, 0, static_cast<std::uint32_t>(text.size()), sites);
+  return std::string_view(text.data(), text.size() + next.size());
+}
+
+namespace {
 
 SweptBlock NotReached() {
   SweptBlock left;
@@ -130,7 +145,7 @@ SweptBlock BlockSweeper::Sweep(std::string_view text, std::int32_t stage,
       return {};
     if (args_.empty()) {
       for (const CallSite& made : shape.bodySites) {
-        if (names_.LastRow(made.name) > row)
+        if (names_.KeptAfter(made.name, row))
           return {};
       }
     } else if (shape.bodyMayCall) {
@@ -249,10 +264,7 @@ SweptAhead SweepOnThreads(const std::vector<std::string_view>& blocks, const Cal
             if (swept.kind != SweptBlock::Kind::kRunsOn || taken == kMostBlocksTaken ||
                 next == blocks.size() || text.data() + text.size() != blocks[next].data())
               break;
-            // No call reaches across a block's end, so the sites of the text
-            // taken in are those of the block alone.
-            names.Scan(blocks[next], 0, 0, static_cast<std::uint32_t>(text.size()), sites);
-            text = std::string_view(text.data(), text.size() + blocks[next].size());
+            text = TakeInNext(names, text, blocks[next], sites);
             ++taken;
           }
           if (swept.kind == SweptBlock::Kind::kNotReached)

@@ -140,6 +140,13 @@ class BlockSweeper {
   BodySpace body_;
 };
 
+// The text `text` with `next`, which lies right after it, taken in, as a
+// block takes in the blocks after it for arguments that run on: the sites of
+// `next` are appended to `sites`, their offsets counted from the start of
+// `text`. Throws LengthLimitError when an offset would pass 4 GiB.
+[[nodiscard]] std::string_view TakeInNext(const CallNames& names, std::string_view text,
+                                          std::string_view next, std::vector<CallSite>& sites);
+
 // What SweepOnThreads made of the blocks.
 struct SweptAhead {
   // One result a block.

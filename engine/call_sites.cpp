@@ -125,7 +125,7 @@ std::uint32_t CallNames::Find(std::string_view word) const {
 
 std::uint32_t CallNames::Lookup(std::string_view word, std::int32_t row) const {
   const std::uint32_t id = Find(word);
-  return id != kNoName && names_[id].lastRow > row ? id : kNoName;
+  return id != kNoName && KeptAfter(id, row) ? id : kNoName;
 }
 
 std::uint32_t CallNames::CalledAt(std::string_view text, std::size_t q, std::int32_t row) const {
@@ -134,7 +134,7 @@ std::uint32_t CallNames::CalledAt(std::string_view text, std::size_t q, std::int
     return kNoName;  // no room for a name and the closing pair
   const char first = text[q + 2];
   if (IsBang(first)) {
-    if (!IsBang(text[q + 3]) || emptyName_ == kNoName || names_[emptyName_].lastRow <= row)
+    if (!IsBang(text[q + 3]) || emptyName_ == kNoName || !KeptAfter(emptyName_, row))
       return kNoName;
     return emptyName_;
   }
@@ -196,7 +196,7 @@ void CallNames::ScanAcross(std::string_view text, std::size_t seam, std::int32_t
   if (seam == 0 || seam >= n || StopsEveryCall(text[seam - 1]) || StopsEveryCall(text[seam]))
     return;
   // The empty name's pattern "!!!!" reaches across from up to 3 places back.
-  if (emptyName_ != kNoName && names_[emptyName_].lastRow > row) {
+  if (emptyName_ != kNoName && KeptAfter(emptyName_, row)) {
     for (std::size_t q = seam >= 3 ? seam - 3 : 0; q < seam && q + 3 < n; ++q) {
       if (text.compare(q, 4, "!!!!") == 0)
         sites.push_back({static_cast<std::uint32_t>(q), emptyName_});

@@ -63,6 +63,9 @@ class CallNames {
   // A site of a name is worth keeping while a row after the current one
   // names it.
   [[nodiscard]] std::int32_t LastRow(std::uint32_t name) const { return names_[name].lastRow; }
+  [[nodiscard]] bool KeptAfter(std::uint32_t name, std::int32_t row) const {
+    return names_[name].lastRow > row;
+  }
   // The first row after `row` that names `name`, or 0 when none does.
   [[nodiscard]] std::int32_t NextRow(std::uint32_t name, std::int32_t row) const;
   // The length of the name's call pattern.

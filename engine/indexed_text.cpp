@@ -369,7 +369,7 @@ std::size_t IndexedText::CopyToNextCall(std::int32_t b, const PassState& pass, W
       ++next;
       break;
     }
-    if (names_.LastRow(site.name) > pass.row) {
+    if (names_.KeptAfter(site.name, pass.row)) {
       sites.push_back({Offset(out.size() + (site.offset - cursor)), site.name});
       if (site.offset >= work.ownBytes)
         Push(site.name, b);
@@ -422,7 +422,7 @@ bool IndexedText::PutBody(std::int32_t b, const PassState& pass, Workspace& work
     return false;
   if (work.args.empty()) {
     for (const CallSite& site : pass.shape->bodySites) {
-      if (names_.LastRow(site.name) > pass.row) {
+      if (names_.KeptAfter(site.name, pass.row)) {
         sites.push_back({Offset(bodyStart + site.offset), site.name});
         Push(site.name, b);
       }
@@ -464,7 +464,7 @@ void IndexedText::FinishRewrite(std::int32_t b, PassState& pass, Workspace& work
   pass.made = made;
   pass.sizeChange =
       static_cast<std::int64_t>(made) - static_cast<std::int64_t>(start + work.source.size());
-  size_ = static_cast<std::size_t>(static_cast<std::int64_t>(size_) + pass.sizeChange);
+  Resize(pass.sizeChange);
   // Working space grown for a long block is not kept for the short ones.
   constexpr std::size_t kKeptScratch = std::size_t{1} << 20;
   if (work.sourceCopy.capacity() > kKeptScratch)

@@ -206,6 +206,10 @@ class IndexedText {
   // Takes the block after `b` into the text being read for `b`; false at the
   // end of the text.
   [[nodiscard]] bool Absorb(std::int32_t b, Workspace& work, const PassState& pass);
+  // The text's length changed by `change`.
+  void Resize(std::int64_t change) {
+    size_ = static_cast<std::size_t>(static_cast<std::int64_t>(size_) + change);
+  }
   // Frees what a block holds that is no longer needed.
   void Release(Block& block);
   // Takes the block after block `b` out of the text: its text has been

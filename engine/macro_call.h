@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/text_builder.h"
 #include "engine/text_scanning.h"
 
 namespace makro::detail {
@@ -106,20 +107,6 @@ struct WholeText {
   std::string_view bytes;
   [[nodiscard]] std::string_view Bytes() const { return bytes; }
   [[nodiscard]] static bool More() { return false; }
-};
-
-// Appends to a string within a bound, for texts that stay short: no room is
-// made ahead.
-struct BoundedAppend {
-  std::string& text;
-  std::size_t maxBytes;
-
-  [[nodiscard]] bool Append(std::string_view piece) {
-    if (piece.size() > maxBytes - text.size())
-      return false;
-    text.append(piece);
-    return true;
-  }
 };
 
 // Sets `body` to the macro's body with `args` (one per parameter, at least

@@ -9,6 +9,20 @@
 
 namespace makro::detail {
 
+// Appends to a string within a bound, for texts that stay short: no room is
+// made ahead. A string already past the bound takes nothing more.
+struct BoundedAppend {
+  std::string& text;
+  std::size_t maxBytes;
+
+  [[nodiscard]] bool Append(std::string_view piece) {
+    if (text.size() > maxBytes || piece.size() > maxBytes - text.size())
+      return false;
+    text.append(piece);
+    return true;
+  }
+};
+
 // Appends pieces into a string whose length runs a little ahead of what is
 // written, so an append is one bound check and one copy rather than the
 // string's own bookkeeping. The length grows a step at a time within the

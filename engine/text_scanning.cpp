@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/text_builder.h"
+
 namespace makro {
 namespace {
 
@@ -122,19 +124,14 @@ Replaced ReplaceAllWithin(std::string& s, const PatternSearcher& pattern,
     return n <= maxBytes ? Replaced::kNothing : Replaced::kTooLong;
   scratch.clear();
   const std::string_view text = s;
-  const auto append = [&](std::string_view piece) {
-    if (piece.size() > maxBytes - scratch.size())
-      return false;
-    scratch.append(piece);
-    return true;
-  };
+  detail::BoundedAppend out{scratch, maxBytes};
   std::size_t i = 0;
   for (;;) {
-    if (!append(text.substr(i, k - i)))
+    if (!out.Append(text.substr(i, k - i)))
       return Replaced::kTooLong;
     if (k == n)
       break;
-    if (!append(replacement))
+    if (!out.Append(replacement))
       return Replaced::kTooLong;
     i = k + m;
     if (i == n)

@@ -68,9 +68,7 @@ PassOutcome TextWalk::Run(unsigned aheadThreads) {
 
 void TextWalk::CountSweptAhead() {
   for (std::uint32_t name = 0; name < aheadSizeChanges_.size(); ++name) {
-    const auto row = static_cast<std::size_t>(text_.names_.FirstRow(name));
-    sizeChanges_[row] += aheadSizeChanges_[name];
-    callCounts_[row] += aheadCalls_[name];
+    Count(text_.names_.FirstRow(name), aheadSizeChanges_[name], aheadCalls_[name]);
   }
   // A result the walk did not take is swept again, to take back what its
   // calls were counted for: few are, those whose blocks a call before them
@@ -86,15 +84,12 @@ void TextWalk::CountSweptAhead() {
     std::string_view text = aheadTexts_[k];
     text_.names_.Scan(text, 0, 0, 0, sites);
     for (std::size_t taken = 1; taken <= left.blocksTaken; ++taken) {
-      const std::string_view next = aheadTexts_[k + taken];
-      text_.names_.Scan(next, 0, 0, text_.Offset(text.size()), sites);
-      text = std::string_view(text.data(), text.size() + next.size());
+      text = TakeInNext(text_.names_, text, aheadTexts_[k + taken], sites);
     }
     if (again.Sweep(text, 0, sites, bounds_.maxBytes).kind != SweptBlock::Kind::kSwept)
       continue;  // cannot be: the same sweep of the same text
     for (const CallChange& call : again.Changes()) {
-      sizeChanges_[static_cast<std::size_t>(call.row)] -= call.change;
-      --callCounts_[static_cast<std::size_t>(call.row)];
+      Count(call.row, -call.change, -1);
     }
     scratch.Clear();
   }
@@ -184,13 +179,12 @@ void TextWalk::TakeSwept(std::int32_t b, const SweptBlock& swept,
   text_.LeaveInput(block);
   block.swept = swept.text;
   std::string().swap(block.owned);
-  text_.size_ = static_cast<std::size_t>(static_cast<std::int64_t>(text_.size_) + swept.sizeChange);
+  text_.Resize(swept.sizeChange);
   if (firstCalledRow_ == 0 || swept.firstRow < firstCalledRow_)
     firstCalledRow_ = swept.firstRow;
   if (changes != nullptr) {
     for (const CallChange& call : *changes) {
-      sizeChanges_[static_cast<std::size_t>(call.row)] += call.change;
-      ++callCounts_[static_cast<std::size_t>(call.row)];
+      Count(call.row, call.change, 1);
     }
   }
 }
@@ -266,8 +260,7 @@ void TextWalk::Advance(std::int32_t b, std::int32_t target) {
     advancing.row = row;
     if (text_.Rewrite(b, firstCall, pass) == PassOutcome::kTooLarge)
       throw Stop{Stop::Then::kTooLarge};
-    sizeChanges_[static_cast<std::size_t>(row)] += pass.sizeChange;
-    callCounts_[static_cast<std::size_t>(row)] += pass.callsDone;
+    Count(row, pass.sizeChange, pass.callsDone);
     if (pass.callsDone > 0 && (firstCalledRow_ == 0 || row < firstCalledRow_))
       firstCalledRow_ = row;
     // What the rewrites of one pass make are pieces of its text, none

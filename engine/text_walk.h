@@ -103,6 +103,12 @@ class TextWalk {
   // passes the bound: the walk's way when the blocks at their different
   // passes cannot tell it within the memory they may hold.
   [[nodiscard]] PassOutcome PassOneByOne();
+  // Counts `calls` calls of pass `row` that changed the text's length by
+  // `change` together.
+  void Count(std::int32_t row, std::int64_t change, std::int64_t calls) {
+    sizeChanges_[static_cast<std::size_t>(row)] += change;
+    callCounts_[static_cast<std::size_t>(row)] += calls;
+  }
   // Adds the first row after `advancing`'s pass that names `name`, if any
   // before its target, to the passes due.
   void Due(Advancing& advancing, std::uint32_t name);
