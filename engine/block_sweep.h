@@ -1,5 +1,10 @@
 // All the passes of a block in one sweep, for the blocks whose calls stand
 // apart, and such sweeps of many blocks on several threads at once.
+//
+// Contract: a sweep gives a block's text after every later pass, or refuses
+// the block, which then goes pass by pass; never another text. Offsets are
+// 0-based. How it works, and when a sweep refuses: docs/expansion.md (the
+// sweep, sweeping ahead on threads).
 #pragma once
 
 #include <atomic>

@@ -6,6 +6,10 @@
 // "!!" follows at once. One scan of a text therefore finds, for every name of
 // the table, the places where it is called, and a change to a text can move
 // only the calls that reach across the place of the change.
+//
+// Offsets are 0-based; a seam `s` lies between text[s - 1] and text[s]. How
+// it works: docs/expansion.md (call sites, and where a change can make or
+// break one).
 #pragma once
 
 #include <cstddef>

@@ -22,27 +22,17 @@ namespace makro::detail {
 
 class TextWalk;
 
-// The working text of ExpandAllMacros.
+// The working text of ExpandAllMacros, held as a list of blocks.
 //
-// The text is cut into blocks of about a kilobyte (four when they are swept
-// ahead on threads), each cut right after a separator other than "!". No call
-// pattern holds such a separator, so none reaches across a cut and every block
-// knows its own sites. Within a pass the text after the cursor is always a tail
-// of the pass's input, so the pass's calls are exactly the sites of its name
-// that the cursor reaches; a block with such a site is rewritten, and the sites
-// that reach across the edges of the bodies put in are found anew there. A call
-// whose arguments run on past its block takes the following blocks into its
-// own.
+// Contract: every block is cut right after a separator other than "!", so
+// that no call pattern reaches across a cut and each block knows its own
+// call sites (0-based offsets from the block's start, in text order). Pass
+// gives exactly the text of the whole-text pass of its row; PassAll (the
+// walk, text_walk.h) gives that of all the passes. The input is held once,
+// and a block points into it until its first rewrite.
 //
-// The passes can run one after the other over the whole text (Pass), each
-// name keeping a list of the blocks where it may be called, so that a pass
-// looks at those alone. Or every block can go through all its passes before
-// the next one (PassAll), while it is in the cache: a pass changes a block
-// only through the block itself and the blocks its calls take in, so that
-// order gives the same text, with a following block brought up to the pass
-// before it is taken in. Most blocks need not even go pass by pass, but
-// through all passes in one sweep (BlockSweeper); those of the input can be
-// swept on several threads before the walk.
+// How it works: docs/expansion.md (block cuts, the index pass by pass, the
+// walk).
 class IndexedText {
  public:
   friend class TextWalk;

@@ -11,7 +11,8 @@
 //
 // Positions here are 0-based offsets into the text at hand, as everywhere
 // inside the engine; PatternSearcher::FindOffset turns a 1-based search of
-// the scanning primitives into one.
+// the scanning primitives into one. How it works: docs/expansion.md (a call,
+// and the whole-text pass).
 #pragma once
 
 #include <bitset>

@@ -1,6 +1,7 @@
 // One expansion pass over a text held in one piece, and what a pass of any
 // form is told and tells: its bounds and its outcome. What a call is and does
-// is in macro_call.h.
+// is in macro_call.h. How it works: docs/expansion.md (a call, and the
+// whole-text pass).
 #pragma once
 
 #include <cstddef>
