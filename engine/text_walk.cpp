@@ -67,9 +67,8 @@ PassOutcome TextWalk::Run(unsigned aheadThreads) {
 }
 
 void TextWalk::CountSweptAhead() {
-  for (std::uint32_t name = 0; name < aheadSizeChanges_.size(); ++name) {
+  for (std::uint32_t name = 0; name < aheadSizeChanges_.size(); ++name)
     Count(text_.names_.FirstRow(name), aheadSizeChanges_[name], aheadCalls_[name]);
-  }
   // A result the walk did not take is swept again, to take back what its
   // calls were counted for: few are, those whose blocks a call before them
   // reached into, and those swept twice where two threads' runs meet.
@@ -83,14 +82,12 @@ void TextWalk::CountSweptAhead() {
     sites.clear();
     std::string_view text = aheadTexts_[k];
     text_.names_.Scan(text, 0, 0, 0, sites);
-    for (std::size_t taken = 1; taken <= left.blocksTaken; ++taken) {
+    for (std::size_t taken = 1; taken <= left.blocksTaken; ++taken)
       text = TakeInNext(text_.names_, text, aheadTexts_[k + taken], sites);
-    }
     if (again.Sweep(text, 0, sites, bounds_.maxBytes).kind != SweptBlock::Kind::kSwept)
       continue;  // cannot be: the same sweep of the same text
-    for (const CallChange& call : again.Changes()) {
+    for (const CallChange& call : again.Changes())
       Count(call.row, -call.change, -1);
-    }
     scratch.Clear();
   }
 }
@@ -183,9 +180,8 @@ void TextWalk::TakeSwept(std::int32_t b, const SweptBlock& swept,
   if (firstCalledRow_ == 0 || swept.firstRow < firstCalledRow_)
     firstCalledRow_ = swept.firstRow;
   if (changes != nullptr) {
-    for (const CallChange& call : *changes) {
+    for (const CallChange& call : *changes)
       Count(call.row, call.change, 1);
-    }
   }
 }
 
