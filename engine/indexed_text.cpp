@@ -212,6 +212,8 @@ bool IndexedText::Absorb(std::int32_t b, Workspace& work, const PassState& pass)
   }
   Block& taken = blocks_[static_cast<std::size_t>(next)];
   const std::string_view bytes = taken.Bytes();
+  MAKRO_CHECK(SitesWithin(taken.sites, names_, bytes.size()),
+              "a block taken in with sites outside it");
   const std::uint32_t base = Offset(work.sitesShift + work.source.size());
   Offset(base + bytes.size());
   if (!work.copied) {

@@ -89,6 +89,8 @@ ExpansionOutcome ExpandOn(detail::ExpansionRoad road, std::string text, const Ma
                           const std::optional<detail::CallNames>& names,
                           const ExpansionControl& control, ExpandedText& result) {
   using detail::ExpansionRoad;
+  MAKRO_CHECK(names || road == ExpansionRoad::kUnchanged || road == ExpansionRoad::kWholeText,
+              "a road over blocks without the table's call names");
   result = ExpandedText();
   switch (road) {
     case ExpansionRoad::kUnchanged:
@@ -137,6 +139,8 @@ ExpansionOutcome ExpandAllMacrosWithin(std::string text, const MacroTable& table
   std::optional<detail::CallNames> names;
   const detail::ExpansionRoad road =
       detail::ChooseRoad(text, table, AsksBetweenPasses(control), names);
+  MAKRO_CHECK(!names || detail::RoadTakes(road, text, table, AsksBetweenPasses(control), *names),
+              "a road chosen for a case it cannot take");
   return ExpandOn(road, std::move(text), table, names, control, result);
 }
 
