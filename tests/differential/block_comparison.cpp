@@ -51,21 +51,34 @@ std::optional<std::string> CompareBlocks(const std::string& text, std::size_t bl
                                        : called ? detail::PassOutcome::kExpanded
                                                 : detail::PassOutcome::kNoCall;
   // On the walk's thread alone, and with the blocks of the input swept ahead
-  // on three however short the text.
-  for (const unsigned aheadThreads : {0u, 3u}) {
-    const std::string how = std::string(detail::RoadName(
-                                aheadThreads == 0 ? detail::ExpansionRoad::kIndexedAllAtOnce
-                                                  : detail::ExpansionRoad::kSweptAheadOnThreads)) +
-                            ": ";
+  // on three however short the text; within the bound, whose budget leaves
+  // the sweeps ahead no room to keep what they make, and, when no pass
+  // passes it, without one.
+  struct Walk {
+    unsigned aheadThreads;
+    bool bounded;
+    detail::IndexedText::WalkCounts BlockWalks::*counts;
+  };
+  for (const Walk& walk :
+       {Walk{0, true, &BlockWalks::inTheWalk}, Walk{3, true, &BlockWalks::sweptAhead},
+        Walk{3, false, &BlockWalks::sweptAheadWithoutBound}}) {
+    if (!walk.bounded && tooLarge)
+      continue;
+    const std::string how =
+        std::string(detail::RoadName(walk.aheadThreads == 0
+                                         ? detail::ExpansionRoad::kIndexedAllAtOnce
+                                         : detail::ExpansionRoad::kSweptAheadOnThreads)) +
+        (walk.bounded ? ": " : " without a bound: ");
     detail::IndexedText allAtOnce(rest, table, names, blockBytes);
-    const detail::PassOutcome outcome = allAtOnce.PassAll(bounds, aheadThreads);
+    const detail::PassOutcome outcome =
+        allAtOnce.PassAll(walk.bounded ? bounds : detail::PassBounds{}, walk.aheadThreads);
     if (outcome != expected)
       return how + "outcome " + std::to_string(static_cast<int>(outcome)) + ", expected " +
              std::to_string(static_cast<int>(expected));
     if (!tooLarge && allAtOnce.Joined() != flat)
       return how + "text\n  blocks: " + Escape(allAtOnce.Joined()) + "\n  flat:   " + Escape(flat);
     if (walks != nullptr)
-      (aheadThreads == 0 ? walks->inTheWalk : walks->sweptAhead) = allAtOnce.Walked();
+      walks->*walk.counts = allAtOnce.Walked();
   }
   return std::nullopt;
 }

@@ -42,6 +42,7 @@ TEST(BlockEdges, SweptBlocksGiveThePlainPasses) {
     const char* what;
     std::string text;
     bool swept;  // every block in one sweep; otherwise the one block pass by pass
+    bool passesTheBound = false;
   };
   const Case cases[] = {
       {"a body completes a call with the text before it",
@@ -65,7 +66,7 @@ TEST(BlockEdges, SweptBlocksGiveThePlainPasses) {
              return calls;
            }() +
            "\r\n!!A!! y\r\n!!A!! z\r\nend\r\n",
-       true},
+       true, true},
       {"calls that stand apart",
        define("A #P", "<a #P>") + define("B", "<b>") + "x !!B!! !!A!! p, !!A!! q\r\nend\r\n", true},
   };
@@ -83,9 +84,18 @@ TEST(BlockEdges, SweptBlocksGiveThePlainPasses) {
       EXPECT_EQ(walked.passByPass, 1u);
     }
     EXPECT_EQ(walked.startsOver, 0u);
-    // Swept ahead or not, a block goes the same way.
+    // Swept ahead or not, a block goes the same way. Within the test's
+    // bound, the sweeps ahead have no room to keep what they make, and the
+    // walk sweeps the blocks itself; without one, it takes what they made.
     EXPECT_EQ(walks.sweptAhead.swept, walked.swept);
     EXPECT_EQ(walks.sweptAhead.passByPass, walked.passByPass);
+    EXPECT_EQ(walks.sweptAhead.sweptAhead, 0u);
+    if (!c.passesTheBound) {
+      const detail::IndexedText::WalkCounts& unbounded = walks.sweptAheadWithoutBound;
+      EXPECT_EQ(unbounded.swept, walked.swept);
+      EXPECT_EQ(unbounded.sweptAhead, walked.swept);
+      EXPECT_EQ(unbounded.passByPass, walked.passByPass);
+    }
   }
 }
 

@@ -159,20 +159,32 @@ Difference CompareExpansion(const std::string& step, const std::string text, con
 
   // The bounded form, with the listener (pass by pass) and without it (each
   // block through all its passes at once): on the road the engine chooses,
-  // then on every road that can take the case, by its name.
+  // then on every road that can take the case, by its name. When the
+  // reference finished, no pass's text passed the bound, so without one
+  // every road must give the same text: the sweeps ahead then keep what they
+  // make, which the bound's budget leaves them no room for.
   const detail::CallNames names(sides.engine);
   std::vector<std::optional<detail::ExpansionRoad>> roads = {std::nullopt};
   roads.insert(roads.end(), std::begin(detail::kExpansionRoads), std::end(detail::kExpansionRoads));
   for (const std::optional<detail::ExpansionRoad> road : roads) {
-    for (const bool listening : {true, false}) {
-      if (road && !detail::RoadTakes(*road, text, sides.engine, listening, names)) {
+    struct Form {
+      bool listening;
+      bool bounded;
+      const char* what;
+    };
+    for (const Form& how :
+         {Form{true, true, ", bounded"}, Form{false, true, ", bounded without a listener"},
+          Form{false, false, ", unbounded without a listener"}}) {
+      const bool listening = how.listening;
+      if ((!how.bounded && !finished) ||
+          (road && !detail::RoadTakes(*road, text, sides.engine, listening, names))) {
         continue;
       }
       const std::string form = step + ", " +
                                (road ? std::string(detail::RoadName(*road)) : "the chosen road") +
-                               (listening ? ", bounded" : ", bounded without a listener");
+                               how.what;
       ExpansionControl control;
-      control.maxTextBytes = kMaxExpandedBytes;
+      control.maxTextBytes = how.bounded ? kMaxExpandedBytes : SIZE_MAX;
       if (listening) {
         control.afterPass = listener;
       }
