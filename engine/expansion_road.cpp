@@ -51,12 +51,17 @@ std::string_view RoadName(ExpansionRoad road) {
       return "kIndexedAllAtOnce";
     case ExpansionRoad::kSweptAheadOnThreads:
       return "kSweptAheadOnThreads";
+    case ExpansionRoad::kNoted:
+      return "kNoted";
   }
   return "an unknown road";
 }
 
 ExpansionRoad ChooseRoad(std::string_view text, const MacroTable& table, bool asksBetweenPasses,
-                         std::optional<CallNames>& names) {
+                         std::optional<CallNames>& names, bool wantsNotes) {
+  // Notes are asked for also of a text no pass changes: the calls that stay.
+  if (wantsNotes)
+    return ExpansionRoad::kNoted;
   // A table of any size then costs nothing: its names are not even made.
   if (!MayChangeText(text, table, asksBetweenPasses))
     return ExpansionRoad::kUnchanged;
@@ -82,6 +87,7 @@ bool RoadTakes(ExpansionRoad road, std::string_view text, const MacroTable& tabl
     case ExpansionRoad::kUnchanged:
       return !MayChangeText(text, table, asksBetweenPasses);
     case ExpansionRoad::kWholeText:
+    case ExpansionRoad::kNoted:
       return true;
     case ExpansionRoad::kIndexedPasses:
       return names.Indexable();

@@ -34,13 +34,17 @@ enum class ExpansionRoad : std::uint8_t {
   // As kIndexedAllAtOnce, in larger blocks, those of the input swept through
   // all their passes on several threads before the walk.
   kSweptAheadOnThreads,
+  // Each pass in turn over the text in one piece, each call recorded, for
+  // the teaching notes (expansion_notes.h); taken only when they are asked
+  // for, since the records cost about as much as the passes.
+  kNoted,
 };
 
 // Every road, in the order above.
 inline constexpr ExpansionRoad kExpansionRoads[] = {
     ExpansionRoad::kUnchanged,           ExpansionRoad::kWholeText,
     ExpansionRoad::kIndexedPasses,       ExpansionRoad::kIndexedAllAtOnce,
-    ExpansionRoad::kSweptAheadOnThreads,
+    ExpansionRoad::kSweptAheadOnThreads, ExpansionRoad::kNoted,
 };
 
 // The road's name as the enumerator spells it, "kWholeText".
@@ -51,7 +55,8 @@ inline constexpr ExpansionRoad kExpansionRoads[] = {
 // needs the table's call names, they are made into `names`, for the road to
 // use; the roads that work over blocks need them.
 [[nodiscard]] ExpansionRoad ChooseRoad(std::string_view text, const MacroTable& table,
-                                       bool asksBetweenPasses, std::optional<CallNames>& names);
+                                       bool asksBetweenPasses, std::optional<CallNames>& names,
+                                       bool wantsNotes = false);
 
 // Whether `road` gives the expansion's result for `text` and `table`, made
 // into `names`: kUnchanged only where no pass can change the text; the

@@ -24,6 +24,11 @@ std::string_view Substring(std::string_view text, Position start, Position count
                      static_cast<std::size_t>(std::min(count, n - start + 1)));
 }
 
+// Told of nothing: the collection of everyone who asks for no notes.
+struct NoDefinitionSeen {
+  void operator()(const DefinitionSpan&) const {}
+};
+
 // Parts of the text left behind by a collection in place are told in steps
 // of at least this size: few calls, each holding whole pages.
 constexpr std::size_t kSpentStepBytes = std::size_t{2} << 20;
@@ -33,8 +38,8 @@ constexpr std::size_t kSpentStepBytes = std::size_t{2} << 20;
 // also when it is empty. The runs and definitions are read in text order,
 // each after `keep` had the runs before it, so `keep` may write over the
 // text in front of the end of the run it is given.
-template <typename Keep>
-void CutDefinitions(std::string_view text, MacroTable& table, Keep keep) {
+template <typename Keep, typename Seen = NoDefinitionSeen>
+void CutDefinitions(std::string_view text, MacroTable& table, Keep keep, Seen seen = {}) {
   static const PatternSearcher keyword(kDefKeyword);
   static const PatternSearcher lineEnd(kLineEnd);
   static const PatternSearcher closingLine(kClosingLine);
@@ -45,17 +50,33 @@ void CutDefinitions(std::string_view text, MacroTable& table, Keep keep) {
     keep(text.substr(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(f - p)));
     if (f > n)
       break;
+    DefinitionSpan span;
+    span.keyword = static_cast<std::size_t>(f - 1);
     p = f + static_cast<Position>(kDefKeyword.size());
     f = lineEnd.Find(text, p);
     DefineMacro(table, Substring(text, p, f - p + 1));
+    span.lineEnd = static_cast<std::size_t>(std::min(f, n + 1) - 1);
     p = f + static_cast<Position>(kLineEnd.size());
     f = closingLine.Find(text, p);
     StoreMacroBody(table, Substring(text, p, f - p));
+    span.body = static_cast<std::size_t>(std::min(p, n + 1) - 1);
+    span.closing = static_cast<std::size_t>(std::min(f, n + 1) - 1);
     p = f + static_cast<Position>(kClosingLine.size());
+    span.row = table.MacroCount();
+    seen(span);
   }
 }
 
 }  // namespace
+
+void CollectMacrosSeeing(std::string_view text, MacroTable& table, std::string& rest,
+                         const std::function<void(const DefinitionSpan&)>& seen) {
+  rest.clear();
+  rest.reserve(text.size());
+  CutDefinitions(
+      text, table, [&rest](std::string_view run) { rest.append(run); },
+      [&seen](const DefinitionSpan& span) { seen(span); });
+}
 
 void CollectMacros(std::string_view text, MacroTable& table, std::string& rest) {
   rest.clear();

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,25 @@ using SpentText = std::function<void(char* from, std::size_t count)>;
 // left behind, in steps of 2 MiB or more, so that a text of mostly
 // definitions need not stay in memory whole while the table grows from it.
 void CollectMacrosInPlace(std::string& text, MacroTable& table, const SpentText& spent = {});
+
+// Where one definition stood in the text, 0-based: its "!!DEF!!", the CR LF
+// ending its header, its body and its closing line. A part the text lacks
+// is at the text's length: lineEnd when the header has no CR LF, closing
+// when there is no closing line (body too, when the text ended with the
+// header).
+struct DefinitionSpan {
+  std::size_t keyword = 0;
+  std::size_t lineEnd = 0;
+  std::size_t body = 0;
+  std::size_t closing = 0;
+  std::int32_t row = 0;  // the row it was recorded in
+};
+
+// CollectMacros that tells `seen` of each definition once its row is
+// written, in text order: for notes, which CollectMacros itself never pays
+// for.
+void CollectMacrosSeeing(std::string_view text, MacroTable& table, std::string& rest,
+                         const std::function<void(const DefinitionSpan&)>& seen);
 
 // Adds the next macro row for a definition header (the text after the keyword
 // up to and including the CR of its CR LF): its number, its name (the first

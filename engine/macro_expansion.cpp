@@ -4,6 +4,7 @@
 
 #include "engine/call_sites.h"
 #include "engine/engine_check.h"
+#include "engine/expansion_notes.h"
 #include "engine/indexed_text.h"
 #include "engine/single_pass.h"
 
@@ -105,6 +106,8 @@ ExpansionOutcome ExpandOn(detail::ExpansionRoad road, std::string text, const Ma
       IndexedPasses passes(indexed);
       return RunPasses(passes, table, control, result);
     }
+    case ExpansionRoad::kNoted:
+      return detail::ExpandOnNotedRoad(std::move(text), table, control, result);
     case ExpansionRoad::kIndexedAllAtOnce:
     case ExpansionRoad::kSweptAheadOnThreads: {
       const bool ahead = road == ExpansionRoad::kSweptAheadOnThreads;
@@ -138,7 +141,7 @@ ExpansionOutcome ExpandAllMacrosWithin(std::string text, const MacroTable& table
                                        const ExpansionControl& control, ExpandedText& result) {
   std::optional<detail::CallNames> names;
   const detail::ExpansionRoad road =
-      detail::ChooseRoad(text, table, AsksBetweenPasses(control), names);
+      detail::ChooseRoad(text, table, AsksBetweenPasses(control), names, control.notes != nullptr);
   MAKRO_CHECK(!names || detail::RoadTakes(road, text, table, AsksBetweenPasses(control), *names),
               "a road chosen for a case it cannot take");
   return ExpandOn(road, std::move(text), table, names, control, result);

@@ -21,6 +21,9 @@
 
 namespace makro {
 
+struct ExpansionNotes;
+class PassTexts;
+
 // One pass for the macro `name`: `result` becomes `text` with every call of it
 // expanded, the body's parameter names replaced in list order by the call's
 // arguments. The body and parameters are those FindMacro gives for `name`;
@@ -55,6 +58,12 @@ struct ExpansionControl {
   std::function<bool(std::int32_t passesDone, std::int32_t passCount)> keepGoing;
   // When set, sees every pass's text, which is then joined once per pass.
   PassListener afterPass;
+  // When set, the expansion takes the noted road (expansion_notes.h), which
+  // appends to it the notes of every pass and call and of each call pattern
+  // left in the output, and records the passes; the text is the same.
+  ExpansionNotes* notes = nullptr;
+  // With notes, made ready to give the text after each pass.
+  PassTexts* passTexts = nullptr;
 };
 
 enum class ExpansionOutcome { kDone, kTooLarge, kCancelled };

@@ -6,8 +6,17 @@
 
 namespace makro::detail {
 
-PassOutcome ExpandPass(std::string_view text, const MacroTable& table, std::string_view name,
-                       std::string& result, const PassBounds& bounds) {
+namespace {
+
+// Told of no call: the pass of everyone who asks for no notes.
+struct NoWatch {
+  void operator()(const CallSeen&) const {}
+};
+
+// The pass, telling `watch` of each call it replaced.
+template <typename Watch>
+PassOutcome WalkPass(std::string_view text, const MacroTable& table, std::string_view name,
+                     std::string& result, const PassBounds& bounds, const Watch& watch) {
   const PatternSearcher calls(CallPattern(name));
   const std::size_t callLength = calls.Pattern().size();
 
@@ -33,6 +42,7 @@ PassOutcome ExpandPass(std::string_view text, const MacroTable& table, std::stri
   for (std::int64_t callsDone = 1;; ++callsDone) {
     if (!out.Append(tail.substr(0, f)))
       return PassOutcome::kTooLarge;
+    const std::size_t callAt = text.size() - tail.size() + f;
     tail.remove_prefix(f + callLength);
     args.clear();
     if (!macro.paramNames.empty()) {
@@ -41,8 +51,10 @@ PassOutcome ExpandPass(std::string_view text, const MacroTable& table, std::stri
           rest, 0, macro.paramNames.size(),
           [&](std::size_t at, std::size_t length) { args.push_back(tail.substr(at, length)); }));
     }
+    const std::size_t inserted = out.Size();
     if (!AppendCallBody(out, macro, args, space, bounds.maxBytes))
       return PassOutcome::kTooLarge;
+    watch(CallSeen{callAt, text.size() - tail.size(), inserted, out.Size() - inserted, args});
     if (callsDone % kCallsPerQuestion == 0 && bounds.keepGoing && !bounds.keepGoing())
       return PassOutcome::kCancelled;
     if (tail.empty())
@@ -56,6 +68,19 @@ PassOutcome ExpandPass(std::string_view text, const MacroTable& table, std::stri
   }
   out.Finish();
   return PassOutcome::kExpanded;
+}
+
+}  // namespace
+
+PassOutcome ExpandPass(std::string_view text, const MacroTable& table, std::string_view name,
+                       std::string& result, const PassBounds& bounds) {
+  return WalkPass(text, table, name, result, bounds, NoWatch{});
+}
+
+PassOutcome ExpandPassWatched(std::string_view text, const MacroTable& table, std::string_view name,
+                              std::string& result, const PassBounds& bounds,
+                              const std::function<void(const CallSeen&)>& watch) {
+  return WalkPass(text, table, name, result, bounds, watch);
 }
 
 }  // namespace makro::detail

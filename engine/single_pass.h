@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/macro_call.h"
 #include "engine/macro_table.h"
@@ -34,5 +35,23 @@ inline constexpr std::int64_t kCallsPerQuestion = 4096;
 [[nodiscard]] PassOutcome ExpandPass(std::string_view text, const MacroTable& table,
                                      std::string_view name, std::string& result,
                                      const PassBounds& bounds);
+
+// A call a watched pass replaced, 0-based: its pattern's offset in the text
+// the pass read, where the scan went on after its arguments, the arguments
+// (views of that text), and where the body went in the pass's output.
+struct CallSeen {
+  std::size_t at;
+  std::size_t end;
+  std::size_t inserted;
+  std::size_t insertedLength;
+  const std::vector<std::string_view>& args;
+};
+
+// ExpandPass telling `watch` of each call as it is replaced: the same pass,
+// for the notes.
+[[nodiscard]] PassOutcome ExpandPassWatched(std::string_view text, const MacroTable& table,
+                                            std::string_view name, std::string& result,
+                                            const PassBounds& bounds,
+                                            const std::function<void(const CallSeen&)>& watch);
 
 }  // namespace makro::detail

@@ -1,6 +1,7 @@
 #include "session/working_session.h"
 
 // engine
+#include "engine/expansion_notes.h"
 #include "engine/line_rule.h"
 #include "engine/macro_collection.h"
 
@@ -36,6 +37,8 @@ void WorkingSession::InputChanged() {
 }
 
 void WorkingSession::Collect(std::string input) {
+  collectedBytes_ = input.size();
+  expansionsSinceCollect_ = 0;
   table_.ResetMacroCount();
   // The rest is left in the input's own buffer, which a long text has
   // faulted in already, rather than in a second one of its size; the pages
@@ -68,7 +71,86 @@ ExpansionOutcome WorkingSession::Expand(const ExpansionControl& control, OnStop 
     return ExpansionOutcome::kCancelled;
   output_ = std::move(shown);
   canSave_ = true;
+  ++expansionsSinceCollect_;
   return outcome;
+}
+
+namespace {
+
+// Moves the output places of `notes` from `raw` to the text the line rule
+// makes of it: each lone CR or LF before a place becomes CR LF there. Lines
+// and columns stay, since the rule changes nothing but line ends.
+void PlaceInShapedOutput(std::string_view raw, std::vector<Note>& notes) {
+  std::size_t at = 0;
+  std::size_t added = 0;
+  for (Note& note : notes) {
+    if (note.place.text != NotedText::kOutput)
+      continue;
+    for (; at < note.place.offset && at < raw.size(); ++at) {
+      const char ch = raw[at];
+      if ((ch == '\r' && (at + 1 == raw.size() || raw[at + 1] != '\n')) ||
+          (ch == '\n' && (at == 0 || raw[at - 1] != '\r')))
+        ++added;
+    }
+    note.place.offset += added;
+  }
+}
+
+// Whether `output` holds `text`, or nothing, having been taken.
+bool HoldsOrTaken(const ExpandedText& output, std::string_view text) {
+  if (output.Pieces().empty())
+    return true;
+  for (const std::string_view piece : output.Pieces()) {
+    if (!text.starts_with(piece))
+      return false;
+    text.remove_prefix(piece.size());
+  }
+  return text.empty();
+}
+
+}  // namespace
+
+std::optional<Explanation> WorkingSession::Explain(std::string input,
+                                                   const ExpansionControl& control) const {
+  if (!collectedBytes_ || *collectedBytes_ != input.size())
+    return std::nullopt;
+  Explanation explanation;
+  // Collected again on a copy, the same input gives the same rows.
+  MacroTable table = table_;
+  table.ResetMacroCount();
+  std::string rest;
+  CollectMacrosNoted(input, table, rest, explanation.notes.notes);
+  std::string().swap(input);
+  ExpandedText shown;
+  [[maybe_unused]] const bool fits = ThroughBox(ExpandedText(std::move(rest)), SIZE_MAX, shown);
+  ExpansionControl quiet = control;
+  quiet.afterPass = {};
+  // The expansions before the last one, each on the one before's output.
+  for (std::int32_t done = 1; done < expansionsSinceCollect_; ++done) {
+    ExpandedText expanded;
+    if (ExpandAllMacrosWithin(shown.TakeJoined(), table, quiet, expanded) !=
+            ExpansionOutcome::kDone ||
+        !ThroughBox(std::move(expanded), control.maxTextBytes, shown))
+      return std::nullopt;
+  }
+  if (expansionsSinceCollect_ == 0) {
+    if (!HoldsOrTaken(output_, shown.TakeJoined()))
+      return std::nullopt;
+    return explanation;
+  }
+  ExpandedText expanded;
+  if (ExpandAllMacrosNoted(shown.TakeJoined(), table, quiet, expanded, explanation.notes,
+                           &explanation.passTexts) != ExpansionOutcome::kDone)
+    return std::nullopt;
+  std::string raw = expanded.TakeJoined();
+  if (lines_ == BoxLines::kShaped) {
+    PlaceInShapedOutput(raw, explanation.notes.notes);
+    raw = ShapeLines(raw);
+  }
+  if (!HoldsOrTaken(output_, raw))
+    return std::nullopt;
+  explanation.expanded = true;
+  return explanation;
 }
 
 ExpandedText WorkingSession::TakeOutput() {
@@ -79,6 +161,8 @@ ExpandedText WorkingSession::TakeOutput() {
 void WorkingSession::Restore(MacroTable table, std::string output, bool canExpand, bool canSave) {
   table_ = std::move(table);
   output_ = ExpandedText(std::move(output));
+  collectedBytes_.reset();
+  expansionsSinceCollect_ = 0;
   canExpand_ = canExpand;
   canSave_ = canSave;
 }

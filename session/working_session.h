@@ -13,6 +13,7 @@
 
 // engine
 #include "engine/expanded_text.h"
+#include "engine/expansion_notes.h"
 #include "engine/macro_expansion.h"
 #include "engine/macro_table.h"
 
@@ -33,6 +34,20 @@ enum class BoxLines { kShaped, kRaw };
 // What an expansion that stops (at the size bound, or cancelled) leaves of
 // the output: the window keeps it, a caller that ends on a stop needs no copy.
 enum class OnStop { kKeepOutput, kDropOutput };
+
+// What the notes views and `makro --explain` show of the last collection
+// and of the expansion after it.
+struct Explanation {
+  // Places in the input are in the text handed to Collect; in a pass's text,
+  // in the text that pass read; in the output, in OutputText() (the text as
+  // the output box holds it).
+  ExpansionNotes notes;
+  // Whether an expansion followed the collection: if not, the notes are
+  // collection's alone and passTexts has none.
+  bool expanded = false;
+  // The text after each pass of that expansion.
+  PassTexts passTexts;
+};
 
 class WorkingSession {
  public:
@@ -75,6 +90,16 @@ class WorkingSession {
   [[nodiscard]] ExpansionOutcome Expand(const ExpansionControl& control,
                                         OnStop onStop = OnStop::kKeepOutput);
 
+  // The notes of the last collection, whose input `input` must be, and of
+  // the last expansion after it, if any: both run again beside the session,
+  // noted, on a copy of the table, so that the session pays nothing for
+  // notes nobody asks for and stays as it is. Nothing when `input` is not
+  // what was collected (its result differs from the output), when nothing
+  // was collected since the session began or was restored, or when the
+  // noted expansion stops under `control` (whose afterPass is not called).
+  [[nodiscard]] std::optional<Explanation> Explain(std::string input,
+                                                   const ExpansionControl& control = {}) const;
+
   // The output, what "Fájl&ba" saves, as pieces: raw, an expansion's result
   // stays in the pieces the engine built it in.
   [[nodiscard]] const ExpandedText& Output() const { return output_; }
@@ -108,6 +133,10 @@ class WorkingSession {
 
   BoxLines lines_;
   MacroTable table_;
+  // For Explain: the length of the input last collected, and the expansions
+  // done since.
+  std::optional<std::size_t> collectedBytes_;
+  std::int32_t expansionsSinceCollect_ = 0;
   ExpandedText output_;
   bool canExpand_ = false;
   bool canSave_ = false;
