@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+// engine
+#include "engine/line_rule.h"
+
 namespace makro {
 namespace {
 
@@ -287,6 +290,88 @@ TEST(WorkingSession, TheLineRuleStaysWithinTheBound) {
     EXPECT_EQ(session.OutputText(), c.output);
     EXPECT_EQ(session.CanSave(), c.outcome == ExpansionOutcome::kDone);
   }
+}
+
+// The notes of the session's last steps: run beside it, changing nothing.
+struct ExplainCase {
+  const char* name;
+  BoxLines lines;
+  std::string input;
+  int expansions;
+  // The call patterns the notes say stayed, as OutputText() holds them.
+  std::vector<std::string> stayed;
+  std::size_t callsReplaced;  // by the last expansion
+};
+
+const std::string kLoneLineEnds =
+    "!!DEF!! M\r\nx\ny\r\n!!ENDDEF!!\r\n!!M!!\r!!Q!!\n!!M!! !!R!!\r\n";
+
+const ExplainCase kExplainCases[] = {
+    {"the sample", BoxLines::kShaped, kSample, 1, {}, 2},
+    {"collected only", BoxLines::kShaped, kSample, 0, {}, 0},
+    {"expanded twice: the second finds nothing", BoxLines::kShaped, kSample, 2, {}, 0},
+    {"lone line ends in the output's box",
+     BoxLines::kShaped,
+     kLoneLineEnds,
+     1,
+     {"!!Q!!", "!!R!!"},
+     2},
+    {"lone line ends, raw", BoxLines::kRaw, kLoneLineEnds, 1, {"!!Q!!", "!!R!!"}, 2},
+};
+
+TEST(WorkingSession, ExplainGivesTheNotesOfTheLastSteps) {
+  for (const ExplainCase& c : kExplainCases) {
+    SCOPED_TRACE(c.name);
+    WorkingSession session(c.lines);
+    session.Collect(c.input);  // as typed: the lone line ends reach the body
+    for (int i = 0; i < c.expansions; ++i)
+      ASSERT_EQ(session.Expand({}), ExpansionOutcome::kDone);
+    const std::string output(session.OutputText());
+    const std::int32_t macroCount = session.Table().MacroCount();
+
+    std::optional<Explanation> explanation = session.Explain(c.input);
+    ASSERT_TRUE(explanation);
+    EXPECT_EQ(explanation->expanded, c.expansions > 0);
+    EXPECT_EQ(session.OutputText(), output);
+    EXPECT_EQ(session.Table().MacroCount(), macroCount);
+
+    std::size_t definitions = 0;
+    std::vector<std::string> stayed;
+    for (const Note& note : explanation->notes.notes) {
+      definitions += note.kind == NoteKind::kDefinitionFound;
+      if (note.kind == NoteKind::kCallLeftAsText) {
+        ASSERT_EQ(note.place.text, NotedText::kOutput);
+        stayed.push_back(output.substr(note.place.offset, note.place.length));
+        EXPECT_EQ(LineAndColumn(output, note.place.offset),
+                  std::make_pair(note.place.line, note.place.column));
+      }
+    }
+    EXPECT_EQ(definitions, 1U);
+    EXPECT_EQ(stayed, c.stayed);
+    std::size_t replaced = 0;
+    for (const PassRecord& pass : explanation->notes.passes)
+      replaced += pass.CallsReplaced();
+    EXPECT_EQ(replaced, c.callsReplaced);
+    if (c.expansions > 0) {
+      // The text after the last pass is the engine's, before the box's line rule.
+      const std::string last(explanation->passTexts.After(explanation->passTexts.PassCount()));
+      EXPECT_EQ(c.lines == BoxLines::kRaw ? last : ShapeLines(last), output);
+    } else {
+      EXPECT_EQ(explanation->passTexts.PassCount(), 0);
+    }
+  }
+}
+
+TEST(WorkingSession, ExplainRefusesAnInputNotCollected) {
+  WorkingSession session;
+  EXPECT_FALSE(session.Explain(kSample));  // nothing collected yet
+  session.Collect(kSample);
+  ASSERT_EQ(session.Expand({}), ExpansionOutcome::kDone);
+  EXPECT_FALSE(session.Explain(kSample + "x"));
+  std::string sameLength = kSample;
+  sameLength[sameLength.find("par")] = 'q';  // another result, the same length
+  EXPECT_FALSE(session.Explain(sameLength));
+  EXPECT_TRUE(session.Explain(kSample));
 }
 
 }  // namespace
