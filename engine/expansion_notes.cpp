@@ -17,13 +17,13 @@
 #include "engine/expansion_notes.h"
 
 // engine
+#include "engine/engine_check.h"
 #include "engine/macro_collection.h"
 #include "engine/single_pass.h"
 #include "engine/text_scanning.h"
 
 // std
 #include <algorithm>
-#include <cassert>
 #include <cstring>
 #include <unordered_map>
 
@@ -630,14 +630,14 @@ void TraceStays(std::vector<Stay>& stays, const std::vector<PassRecord>& passes,
         continue;
       }
       // In a copied run: back to the text the pass read.
-      assert(pass->row != stay->row && "a pass copied a call of its own name");
+      MAKRO_CHECK(pass->row != stay->row, "a pass copied a call of its own name");
       stay->at = (call ? call->end : 0) + (o - copiedFrom);
       still.push_back(stay);
     }
     tracing.swap(still);
   }
   // Nothing can be left: the pass of the stay's own row ends every trace.
-  assert(tracing.empty() && "a call of a macro in effect came through all passes");
+  MAKRO_CHECK(tracing.empty(), "a call of a macro in effect came through all passes");
 }
 
 }  // namespace
