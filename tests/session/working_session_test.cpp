@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 // std
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 // engine
@@ -198,6 +200,56 @@ TEST(WorkingSession, TheLastQuestionKeepsTheResult) {
   EXPECT_EQ(lastQuestions, 1);
   EXPECT_EQ(session.OutputText(), ".... | aaaa par | aaaa p2 \r\n....\r\n");
   EXPECT_TRUE(session.CanSave());
+}
+
+// The window runs Expand() on a thread of its own, asked between the passes,
+// and meanwhile reads the table the grid shows; `makro` asks nothing, and a
+// text of a few MiB is then swept on several threads where the machine has
+// them. Either way the output is the text the calls make.
+TEST(WorkingSession, ExpansionOnAThreadOfItsOwnGivesTheText) {
+  std::string input = "!!DEF!! A\r\n<a>\r\n!!ENDDEF!!\r\n!!DEF!! B\r\n[b]\r\n!!ENDDEF!!\r\n";
+  std::string expected;
+  // Past the length from which the engine sweeps on threads.
+  for (int line = 0; expected.size() < (std::size_t{9} << 19); ++line) {
+    const std::string number = std::to_string(line);
+    input += number + " !!A!! and !!B!! " + number + "\r\n";
+    expected += number + " <a> and [b] " + number + "\r\n";
+  }
+  for (const bool asked : {true, false}) {
+    SCOPED_TRACE(asked ? "asked between the passes" : "asked nothing");
+    WorkingSession session;
+    session.Collect(input);
+    const std::string name(session.Table().Cell(kNameColumn, 2));
+    EXPECT_EQ(name, "B");
+    std::atomic<int> lastQuestions{0};
+    ExpansionControl control;
+    if (asked) {
+      control.keepGoing = [&lastQuestions](std::int32_t done, std::int32_t total) {
+        if (done == total)
+          ++lastQuestions;
+        return true;
+      };
+    }
+    std::atomic<bool> over{false};
+    ExpansionOutcome outcome = ExpansionOutcome::kCancelled;
+    std::thread expansion([&] {
+      outcome = session.Expand(control);
+      over = true;
+    });
+    // What the grid does while it waits.
+    bool tableKept = true;
+    while (!over) {
+      tableKept = tableKept && session.Table().MacroCount() == 2 &&
+                  session.Table().Cell(kNameColumn, 2) == name;
+      std::this_thread::yield();
+    }
+    expansion.join();
+    EXPECT_TRUE(tableKept);
+    ASSERT_EQ(outcome, ExpansionOutcome::kDone);
+    EXPECT_EQ(lastQuestions, asked ? 1 : 0);
+    EXPECT_TRUE(session.OutputText() == expected);  // not printed: megabytes
+    EXPECT_TRUE(session.CanSave());
+  }
 }
 
 // A session given back the table, output and states of another goes on as
