@@ -334,19 +334,27 @@ bool MayContinueLines(const QTextDocument& document) {
 
 void ReadBytes(const QTextDocument& document, int from, int to, ByteReader& reader) {
   const SeparatorFormats formats(document);
-  for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() <= to;
-       block = block.next()) {
-    if (block.position() > from && !formats.Continues(block))
+  // The whole document is read without a position, which Qt looks up anew
+  // for every block and fragment.
+  const bool whole = from <= 0 && to >= document.characterCount() - 1;
+  bool first = true;
+  for (QTextBlock block = whole ? document.begin() : document.findBlock(from);
+       block.isValid() && (whole || block.position() <= to); block = block.next()) {
+    if (!first && !formats.Continues(block))
       reader.BlockBoundary();  // the boundary before the block
+    first = false;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       const QTextFragment fragment = it.fragment();
-      const int start = std::max(fragment.position(), from);
-      const int end = std::min(fragment.position() + fragment.length(), to);
-      if (start >= end)
-        continue;
       const QString text = fragment.text();
-      reader.Characters(QStringView(text).sliced(start - fragment.position(), end - start),
-                        formats.LineEndOf(fragment.charFormatIndex()));
+      QStringView chars(text);
+      if (!whole) {
+        const int start = std::max(fragment.position(), from);
+        const int end = std::min(fragment.position() + fragment.length(), to);
+        if (start >= end)
+          continue;
+        chars = chars.sliced(start - fragment.position(), end - start);
+      }
+      reader.Characters(chars, formats.LineEndOf(fragment.charFormatIndex()));
     }
   }
 }
