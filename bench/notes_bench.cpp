@@ -71,8 +71,42 @@ void Explained(benchmark::State& state, TextShape shape) {
   state.counters["calls"] = static_cast<double>(calls);
 }
 
+// Stepping through the passes as the view of the passes does with the
+// arrow keys: from the last pass down to the first and back up, one pass a
+// step; the time per step is the time over "steps".
+void Steps(benchmark::State& state, TextShape shape) {
+  const std::string& text = GeneratedText(shape, static_cast<std::size_t>(state.range(0)));
+  WorkingSession session(BoxLines::kRaw);
+  session.Collect(text);
+  if (session.Expand(Bounded()) != ExpansionOutcome::kDone) {
+    state.SkipWithError("the expansion stopped");
+    return;
+  }
+  std::optional<Explanation> explanation = session.Explain(text, Bounded());
+  if (!explanation) {
+    state.SkipWithError("no notes");
+    return;
+  }
+  PassTexts& texts = explanation->passTexts;
+  const std::int32_t passes = texts.PassCount();
+  for (auto _ : state) {
+    for (std::int32_t pass = passes; pass >= 0; --pass)
+      benchmark::DoNotOptimize(texts.After(pass).size());
+    for (std::int32_t pass = 0; pass <= passes; ++pass)
+      benchmark::DoNotOptimize(texts.After(pass).size());
+  }
+  state.counters["steps"] = 2.0 * (passes + 1);
+}
+
 [[maybe_unused]] const bool kRegistered = [] {
   for (const TextShape shape : kShapes) {
+    benchmark::RegisterBenchmark(
+        (std::string("Notes/Steps/") + std::string(ShapeName(shape))).c_str(),
+        [shape](benchmark::State& state) { Steps(state, shape); })
+        ->ArgName("MiB")
+        ->Arg(8)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     for (const auto& [prefix, run] :
          {std::pair{"Plain", &Plain}, std::pair{"Explained", &Explained}}) {
       benchmark::RegisterBenchmark(

@@ -24,6 +24,7 @@
 
 // std
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
@@ -674,23 +675,53 @@ std::string_view StayReasonText(StayReason reason) {
 }
 
 struct PassTextsBuilder {
-  // Keeps the text every `stride` passes that changed it.
   static void Start(PassTexts& texts, const MacroTable& table, std::string_view first) {
-    texts = PassTexts();
+    texts = PassTexts(texts.keptBytes_);
+    texts.stride_ = std::max<std::size_t>(1, static_cast<std::size_t>(table.MacroCount()) *
+                                                 std::max<std::size_t>(first.size(), 1) /
+                                                 std::max<std::size_t>(texts.keptBytes_, 1));
     texts.table_ = table;
     texts.passCount_ = table.MacroCount();
+    texts.changes_.push_back(0);
     texts.kept_.push_back({0, std::string(first)});
   }
-  static void Passed(PassTexts& texts, std::int32_t pass, bool changed, std::string_view text,
-                     std::size_t stride) {
-    texts.changed_.push_back(changed);
+  // Pass `record.row` read `read` and left `after`. Keeps the text after
+  // every `stride`-th pass that changed it.
+  static void Passed(PassTexts& texts, const PassRecord& record, std::string_view read,
+                     std::string_view after) {
+    const bool changed = !record.calls.empty();
+    texts.changes_.push_back(texts.changes_.back() + (changed ? 1 : 0));
+    texts.replaced_.emplace_back();
+    texts.replacedBytes_.emplace_back();
     if (!changed)
       return;
-    const auto changes = std::count(texts.changed_.begin(), texts.changed_.end(), true);
-    if (changes % static_cast<std::ptrdiff_t>(stride) == 0)
-      texts.kept_.push_back({pass, std::string(text)});
+    std::vector<PassTexts::Replaced>& replaced = texts.replaced_.back();
+    std::string& bytes = texts.replacedBytes_.back();
+    replaced.reserve(record.calls.size());
+    for (const CallRecord& call : record.calls) {
+      replaced.push_back({call.inserted, call.insertedLength, call.end - call.at});
+      bytes.append(read.substr(call.at, call.end - call.at));
+    }
+    if (static_cast<std::size_t>(texts.changes_.back()) % texts.stride_ == 0)
+      texts.kept_.push_back({record.row, std::string(after)});
   }
 };
+
+std::string PassTexts::Undone(std::int32_t pass, std::string_view after) const {
+  const std::vector<Replaced>& replaced = replaced_[static_cast<std::size_t>(pass - 1)];
+  const std::string_view bytes = replacedBytes_[static_cast<std::size_t>(pass - 1)];
+  std::string before;
+  std::size_t from = 0;
+  std::size_t taken = 0;
+  for (const Replaced& call : replaced) {
+    before.append(after.substr(from, call.inserted - from));
+    before.append(bytes.substr(taken, call.length));
+    taken += call.length;
+    from = call.inserted + call.insertedLength;
+  }
+  before.append(after.substr(from));
+  return before;
+}
 
 std::string_view PassTexts::After(std::int32_t pass) {
   if (kept_.empty())
@@ -699,7 +730,8 @@ std::string_view PassTexts::After(std::int32_t pass) {
   // The text after `pass` is the one after the last pass up to it that
   // changed anything.
   std::int32_t source = pass;
-  while (source > 0 && !changed_[static_cast<std::size_t>(source - 1)])
+  while (source > 0 && changes_[static_cast<std::size_t>(source)] ==
+                           changes_[static_cast<std::size_t>(source - 1)])
     --source;
   if (last_.pass == source)
     return last_.text;
@@ -707,25 +739,33 @@ std::string_view PassTexts::After(std::int32_t pass) {
     std::swap(last_, before_);
     return last_.text;
   }
-  // From the nearest text at hand at or before it.
+  // From the text at hand fewest changing passes away, on either side.
+  const auto distance = [&](const Kept& k) {
+    return std::abs(changes_[static_cast<std::size_t>(k.pass)] -
+                    changes_[static_cast<std::size_t>(source)]);
+  };
   const Kept* from = &kept_.front();
   for (const Kept& k : kept_) {
-    if (k.pass <= source)
+    if (distance(k) < distance(*from))
       from = &k;
   }
   for (const Kept* k : {&last_, &before_}) {
-    if (k->pass <= source && k->pass > from->pass)
+    if (k->pass >= 0 && distance(*k) < distance(*from))
       from = k;
   }
   std::string text = from->text;
   std::string next;
   for (std::int32_t p = from->pass + 1; p <= source; ++p) {
-    if (!changed_[static_cast<std::size_t>(p - 1)])
+    if (replaced_[static_cast<std::size_t>(p - 1)].empty())
       continue;
     next.clear();
     [[maybe_unused]] const detail::PassOutcome outcome =
         detail::ExpandPass(text, table_, table_.Cell(kNameColumn, p), next, {});
     text.swap(next);
+  }
+  for (std::int32_t p = from->pass; p > source; --p) {
+    if (!replaced_[static_cast<std::size_t>(p - 1)].empty())
+      text = Undone(p, text);
   }
   before_ = std::move(last_);
   last_ = {source, std::move(text)};
@@ -763,11 +803,6 @@ ExpansionOutcome ExpandOnNotedRoad(std::string text, const MacroTable& table,
       emptyNames = true;
     }
   }
-  // Kept texts for the view of the passes: about 128 MiB of them at most.
-  constexpr std::size_t kKeptBytes = std::size_t{128} << 20;
-  const std::size_t stride = std::max<std::size_t>(
-      1,
-      (static_cast<std::size_t>(passCount) * std::max<std::size_t>(text.size(), 1)) / kKeptBytes);
   if (texts)
     PassTextsBuilder::Start(*texts, table, text);
 
@@ -797,8 +832,9 @@ ExpansionOutcome ExpandOnNotedRoad(std::string text, const MacroTable& table,
       runs = RunsAfterPass(runs, record, text.size());
       text.swap(output);
     }
+    // After the swap, `output` holds the text the pass read.
     if (texts)
-      PassTextsBuilder::Passed(*texts, row, !record.calls.empty(), text, stride);
+      PassTextsBuilder::Passed(*texts, record, record.calls.empty() ? text : output, text);
     notes.passes.push_back(std::move(record));
     if (control.afterPass)
       control.afterPass(row, table.Cell(kNameColumn, row), text);

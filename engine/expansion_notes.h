@@ -145,14 +145,19 @@ void CollectMacrosNoted(std::string_view text, MacroTable& table, std::string& r
 // text neither holds every pass's text nor runs all passes again.
 class PassTexts {
  public:
-  PassTexts() = default;
+  // Keeps about `keptBytes` of texts on the way, at most one in so many
+  // passes that changed the text, the first pass's input always.
+  explicit PassTexts(std::size_t keptBytes = kKeptBytes) : keptBytes_(keptBytes) {}
+
+  static constexpr std::size_t kKeptBytes = std::size_t{128} << 20;
 
   // Passes recorded: the rows that were in effect.
   [[nodiscard]] std::int32_t PassCount() const { return passCount_; }
 
   // The text after pass `pass` (0: the text the first pass read, which is
   // also what a pass of no call leaves). Valid until the next call. Stepping
-  // to the next or the previous pass costs about one pass.
+  // to the next or the previous pass costs about one pass: forward the pass
+  // runs again, backward the bytes it replaced are put back.
   [[nodiscard]] std::string_view After(std::int32_t pass);
 
  private:
@@ -161,12 +166,24 @@ class PassTexts {
     std::int32_t pass = -1;  // -1: none
     std::string text;
   };
+  // Of each call a pass replaced: where its body stands in the text after
+  // the pass, and how many bytes of the text it read it replaced.
+  struct Replaced {
+    std::size_t inserted = 0;
+    std::size_t insertedLength = 0;
+    std::size_t length = 0;
+  };
+  [[nodiscard]] std::string Undone(std::int32_t pass, std::string_view after) const;
+  std::size_t keptBytes_ = kKeptBytes;
+  std::size_t stride_ = 1;  // a text kept after every stride_-th pass that changed it
   MacroTable table_;
   std::int32_t passCount_ = 0;
-  std::vector<bool> changed_;  // by pass - 1: whether the pass replaced a call
-  std::vector<Kept> kept_;     // in pass order, the first the text pass 1 read
-  Kept last_;                  // the last text handed out
-  Kept before_;                // the one handed out before it
+  std::vector<std::int32_t> changes_;  // by pass: how many passes up to it replaced a call
+  std::vector<std::vector<Replaced>> replaced_;  // by pass - 1
+  std::vector<std::string> replacedBytes_;       // by pass - 1: the replaced bytes, in order
+  std::vector<Kept> kept_;                       // in pass order, the first the text pass 1 read
+  Kept last_;                                    // the last text handed out
+  Kept before_;                                  // the one handed out before it
 };
 
 // ExpandAllMacrosWithin on the noted road (ExpansionRoad::kNoted): every

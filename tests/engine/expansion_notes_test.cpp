@@ -353,10 +353,6 @@ TEST(ExpansionNotes, PassTextsStepBothWays) {
         std::string("!!N").append(std::to_string(i + 1)).append("!!").append(std::to_string(i)));
   const MacroTable table = Collected(definitions);
   const std::string text = "x !!N1!! y\r\n";
-  PassTexts texts;
-  ExpandedText result;
-  ExpansionNotes notes;
-  ASSERT_EQ(ExpandAllMacrosNoted(text, table, {}, result, notes, &texts), ExpansionOutcome::kDone);
   std::vector<std::string> expected{text};
   std::string step = text;
   for (std::int32_t row = 1; row <= table.MacroCount(); ++row) {
@@ -365,9 +361,19 @@ TEST(ExpansionNotes, PassTextsStepBothWays) {
     step = next;
     expected.push_back(step);
   }
-  for (const std::int32_t pass : {12, 3, 4, 5, 4, 0, 11, 7, 8, 12, 1}) {
-    SCOPED_TRACE(pass);
-    EXPECT_EQ(texts.After(pass), expected[static_cast<std::size_t>(pass)]);
+  // Every text kept, and few: then most are run forward or put back from
+  // the nearest one at hand.
+  for (const std::size_t keptBytes : {PassTexts::kKeptBytes, text.size() * 3}) {
+    SCOPED_TRACE(keptBytes);
+    PassTexts texts(keptBytes);
+    ExpandedText result;
+    ExpansionNotes notes;
+    ASSERT_EQ(ExpandAllMacrosNoted(text, table, {}, result, notes, &texts),
+              ExpansionOutcome::kDone);
+    for (const std::int32_t pass : {12, 3, 4, 5, 4, 0, 11, 7, 8, 12, 1, 10, 9, 2}) {
+      SCOPED_TRACE(pass);
+      EXPECT_EQ(texts.After(pass), expected[static_cast<std::size_t>(pass)]);
+    }
   }
 }
 
