@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "engine/engine_check.h"
-#include "engine/length_limit_error.h"
 #include "engine/text_scanning.h"
 
 namespace makro::detail {
@@ -41,11 +40,9 @@ constexpr std::size_t kMostBlocksClaimed = 512;
 
 std::string_view TakeInNext(const CallNames& names, std::string_view text, std::string_view next,
                             std::vector<CallSite>& sites) {
-  if (text.size() > UINT32_MAX)
-    throw LengthLimitError(LengthLimit::kExpandedTextBlock);
   // No call reaches across a block's end, so the sites of the text taken in
   // are those of the block alone.
-  names.Scan(next, 0, 0, static_cast<std::uint32_t>(text.size()), sites);
+  names.Scan(next, 0, 0, SiteOffset(text.size()), sites);
   return std::string_view(text.data(), text.size() + next.size());
 }
 

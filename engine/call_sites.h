@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/length_limit_error.h"
 #include "engine/macro_call.h"
 #include "engine/macro_table.h"
 #include "engine/text_scanning.h"
@@ -38,6 +39,14 @@ namespace makro::detail {
       return i;
   }
   return to;
+}
+
+// `offset` as a site's offset, which a block's length must fit too: throws
+// LengthLimitError (kExpandedTextBlock) past 4 GiB.
+inline std::uint32_t SiteOffset(std::size_t offset) {
+  if (offset > UINT32_MAX)
+    throw LengthLimitError(LengthLimit::kExpandedTextBlock);
+  return static_cast<std::uint32_t>(offset);
 }
 
 // A call site: the 0-based offset of the call pattern's first "!" in the

@@ -52,12 +52,6 @@ std::size_t PieceEnd(std::string_view text, std::size_t from, std::size_t least)
 
 }  // namespace
 
-std::uint32_t IndexedText::Offset(std::size_t offset) {
-  if (offset > UINT32_MAX)
-    throw LengthLimitError(LengthLimit::kExpandedTextBlock);
-  return static_cast<std::uint32_t>(offset);
-}
-
 std::size_t IndexedText::SweptRoom(std::size_t wanted) {
   constexpr std::size_t kLeastRoom = std::size_t{64} << 10;
   constexpr std::size_t kMostRoom = std::size_t{16} << 20;
@@ -99,7 +93,7 @@ void IndexedText::CutInput() {
   for (std::size_t from = 0; from < input.size();) {
     const std::size_t to = PieceEnd(input, from, blockBytes_);
     MAKRO_CHECK(to > from && CutsBetweenCalls(input, to), "an input block cut within a call");
-    Offset(to - from);
+    SiteOffset(to - from);
     const auto id = static_cast<std::int32_t>(blocks_.size());
     blocks_.emplace_back().original = input.substr(from, to - from);
     keys_.push_back(static_cast<std::uint64_t>(id + 1) * kKeySpacing);
@@ -214,8 +208,8 @@ bool IndexedText::Absorb(std::int32_t b, Workspace& work, const PassState& pass)
   const std::string_view bytes = taken.Bytes();
   MAKRO_CHECK(SitesWithin(taken.sites, names_, bytes.size()),
               "a block taken in with sites outside it");
-  const std::uint32_t base = Offset(work.sitesShift + work.source.size());
-  Offset(base + bytes.size());
+  const std::uint32_t base = SiteOffset(work.sitesShift + work.source.size());
+  SiteOffset(base + bytes.size());
   if (!work.copied) {
     work.sourceCopy.assign(work.source);
     work.sourceStart = 0;
@@ -372,7 +366,7 @@ std::size_t IndexedText::CopyToNextCall(std::int32_t b, const PassState& pass, W
       break;
     }
     if (names_.KeptAfter(site.name, pass.row)) {
-      sites.push_back({Offset(out.size() + (site.offset - cursor)), site.name});
+      sites.push_back({SiteOffset(out.size() + (site.offset - cursor)), site.name});
       if (site.offset >= work.ownBytes)
         Push(site.name, b);
     }
@@ -425,13 +419,13 @@ bool IndexedText::PutBody(std::int32_t b, const PassState& pass, Workspace& work
   if (work.args.empty()) {
     for (const CallSite& site : pass.shape->bodySites) {
       if (names_.KeptAfter(site.name, pass.row)) {
-        sites.push_back({Offset(bodyStart + site.offset), site.name});
+        sites.push_back({SiteOffset(bodyStart + site.offset), site.name});
         Push(site.name, b);
       }
     }
   } else {
     const std::size_t found = sites.size();
-    names_.Scan(std::string_view(block.owned).substr(bodyStart), 0, pass.row, Offset(bodyStart),
+    names_.Scan(std::string_view(block.owned).substr(bodyStart), 0, pass.row, SiteOffset(bodyStart),
                 sites);
     for (std::size_t k = found; k < sites.size(); ++k)
       Push(sites[k].name, b);
@@ -518,7 +512,7 @@ void IndexedText::Trim(Block& block) {
 
 void IndexedText::Cut(std::int32_t b) {
   const std::string& bytes = blocks_[static_cast<std::size_t>(b)].owned;
-  Offset(bytes.size());
+  SiteOffset(bytes.size());
   // Pieces of at least blockBytes_, none but the last larger than four times
   // that unless it has no place to end.
   std::vector<std::size_t> ends;

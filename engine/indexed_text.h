@@ -218,9 +218,6 @@ class IndexedText {
   void InsertAfter(std::int32_t block, std::size_t count);
   void Relabel();
   [[nodiscard]] std::size_t BytesBefore(std::int32_t block) const;
-  // `offset` as a site's offset: throws LengthLimitError past 4 GiB, which
-  // also checks a block's length.
-  static std::uint32_t Offset(std::size_t offset);
   // The room of each string that holds swept blocks: `wanted`, within
   // bounds, so that the blocks make few long pieces of the result and a
   // short text no large string.
