@@ -90,7 +90,8 @@ ExpansionOutcome ExpandOn(detail::ExpansionRoad road, std::string text, const Ma
                           const std::optional<detail::CallNames>& names,
                           const ExpansionControl& control, ExpandedText& result) {
   using detail::ExpansionRoad;
-  MAKRO_CHECK(names || road == ExpansionRoad::kUnchanged || road == ExpansionRoad::kWholeText,
+  MAKRO_CHECK(names || road == ExpansionRoad::kUnchanged || road == ExpansionRoad::kWholeText ||
+                  road == ExpansionRoad::kNoted,
               "a road over blocks without the table's call names");
   result = ExpandedText();
   switch (road) {
