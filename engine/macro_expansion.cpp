@@ -85,7 +85,8 @@ bool AsksBetweenPasses(const ExpansionControl& control) {
 }
 
 // The expansion on `road`; `names`, the table's call names, are there for
-// the roads over blocks.
+// the roads over blocks. The noted road, like the whole-text one, runs
+// every pass over the whole text and needs none.
 ExpansionOutcome ExpandOn(detail::ExpansionRoad road, std::string text, const MacroTable& table,
                           const std::optional<detail::CallNames>& names,
                           const ExpansionControl& control, ExpandedText& result) {
