@@ -140,16 +140,9 @@ SweptBlock BlockSweeper::Sweep(std::string_view text, std::int32_t stage,
     BoundedAppend body{out_, maxBytes};
     if (!AppendCallBody(body, macro, args_, body_, maxBytes))
       return {};
-    if (args_.empty()) {
-      for (const CallSite& made : shape.bodySites) {
-        if (names_.KeptAfter(made.name, row))
-          return {};
-      }
-    } else if (shape.bodyMayCall) {
-      names_.Scan(std::string_view(out_).substr(bodyStart), 0, row, 0, found_);
-      if (!found_.empty())
-        return {};
-    }
+    shape.AddBodySites(names_, std::string_view(out_).substr(bodyStart), row, 0, found_);
+    if (!found_.empty())
+      return {};
     const std::int64_t change =
         static_cast<std::int64_t>(out_.size() - bodyStart) - static_cast<std::int64_t>(end - start);
     if (change > 0)

@@ -416,20 +416,11 @@ bool IndexedText::PutBody(std::int32_t b, const PassState& pass, Workspace& work
   BoundedAppend out{block.owned, pass.bounds->maxBytes};
   if (!AppendCallBody(out, pass.shape->macro, work.args, work.body, pass.bounds->maxBytes))
     return false;
-  if (work.args.empty()) {
-    for (const CallSite& site : pass.shape->bodySites) {
-      if (names_.KeptAfter(site.name, pass.row)) {
-        sites.push_back({SiteOffset(bodyStart + site.offset), site.name});
-        Push(site.name, b);
-      }
-    }
-  } else {
-    const std::size_t found = sites.size();
-    names_.Scan(std::string_view(block.owned).substr(bodyStart), 0, pass.row, SiteOffset(bodyStart),
-                sites);
-    for (std::size_t k = found; k < sites.size(); ++k)
-      Push(sites[k].name, b);
-  }
+  const std::size_t found = sites.size();
+  pass.shape->AddBodySites(names_, std::string_view(block.owned).substr(bodyStart), pass.row,
+                           bodyStart, sites);
+  for (std::size_t k = found; k < sites.size(); ++k)
+    Push(sites[k].name, b);
   return true;
 }
 

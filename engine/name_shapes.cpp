@@ -8,6 +8,20 @@ NameShape::NameShape(const CallNames& names, std::string_view params, std::strin
     names.Scan(macro.body, 0, 0, 0, bodySites);
 }
 
+void NameShape::AddBodySites(const CallNames& names, std::string_view body, std::int32_t row,
+                             std::size_t base, std::vector<CallSite>& sites) const {
+  if (macro.paramNames.empty()) {
+    for (const CallSite& site : bodySites) {
+      if (names.KeptAfter(site.name, row))
+        sites.push_back({SiteOffset(base + site.offset), site.name});
+    }
+    return;
+  }
+  const std::uint32_t at = SiteOffset(base);
+  if (bodyMayCall)
+    names.Scan(body, 0, row, at, sites);
+}
+
 NameShapes::NameShapes(const MacroTable& table, const CallNames& names)
     : table_(table), names_(names), shapes_(names.Count()) {}
 

@@ -23,6 +23,13 @@ struct NameShape {
   // Whether a call can be made by the body at all: arguments are words, so
   // only a body holding "!" can call.
   bool bodyMayCall = false;
+
+  // Appends the sites kept after `row` of a body that a call put in, `body`,
+  // which begins at offset `base` of its text: the same for every call of a
+  // macro without parameters, found in the body with its arguments
+  // otherwise. Throws LengthLimitError when an offset would pass 4 GiB.
+  void AddBodySites(const CallNames& names, std::string_view body, std::int32_t row,
+                    std::size_t base, std::vector<CallSite>& sites) const;
 };
 
 // The shapes by name id, each made from the name's first row when first
