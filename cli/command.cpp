@@ -1,7 +1,9 @@
 #include "cli/command.h"
 
 #include "cli/exit_codes.h"
+#include "cli/explanation_report.h"
 #include "cli/input_reading.h"
+#include "cli/note_lines.h"
 #include "cli/options.h"
 #include "cli/output_file.h"
 #include "cli/pass_trace.h"
@@ -51,8 +53,9 @@ int Reply(const QString& text) {
 }
 
 // The run's work: the input read and taken through the window's steps, each
-// pass traced when asked. Returns kExitSuccess with `result` filled, or the
-// exit status of a failure whose message is out.
+// pass traced and the notes written when asked, all before any result is.
+// Returns kExitSuccess with `result` filled, or the exit status of a failure
+// whose message is out.
 int Work(const Options& options, PipelineResult& result) {
   std::string input;
   QString error;
@@ -61,13 +64,22 @@ int Work(const Options& options, PipelineResult& result) {
 
   PassTrace trace(STDERR_FILENO);
   PassListener afterPass;
-  if (options.trace) {
+  // Under --explain the passes are traced from the notes, marked, once the
+  // run is done.
+  if (options.trace && !options.explain) {
     afterPass = [&trace](std::int32_t pass, std::string_view name, std::string_view text) {
       trace(pass, name, text);
     };
   }
-  result =
-      RunPipeline(std::move(input), PipelineSteps{options.collectOnly, options.raw}, afterPass);
+  result = RunPipeline(std::move(input),
+                       PipelineSteps{options.collectOnly, options.raw, options.explain}, afterPass);
+  if (result.explanation) {
+    const NotedFileNames names{
+        options.inputPath.isEmpty() ? StandardInputName() : options.inputPath,
+        options.outputPath.isEmpty() ? StandardOutputName() : options.outputPath};
+    WriteExplanation(*result.explanation, names, options.trace, trace);
+    result.explanation.reset();
+  }
   if (const ByteFileError traced = trace.Status(); traced.Failed()) {
     // Standard error is what failed: no message can get out.
     return traced.fault == ByteFileFault::kReaderGone ? kExitClosedPipe : kExitBadInput;

@@ -33,13 +33,21 @@ struct OptionSet {
   QCommandLineOption trace{QStringLiteral("trace"),
                            QStringLiteral("minden kifejtési menet után a szabványos hibakimenetre "
                                           "írja a „pass N: NÉV” sort és a menet utáni szöveget")};
+  // The format's blank is a no-break space, so that the help keeps it on one line.
+  QCommandLineOption explain{
+      QStringLiteral("explain"),
+      QStringLiteral("a szabványos hibakimenetre írja a gyűjtés és a kifejtés megjegyzéseit "
+                     "(mit talált és mit cserélt, miért maradt szövegként egy hívás), "
+                     "soronként egyet, ahogy a fordítóprogramok a hibáikat: "
+                     "„FÁJL:SOR:OSZLOP:\u00A0szöveg”; a kimenet és a kilépési kód nem változik; "
+                     "a --trace mellett a menetek szövegében megjelöli, mit illesztett be a menet")};
   QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
                           QStringLiteral("kiírja ezt a súgót")};
   QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
                              QStringLiteral("kiírja a program verzióját")};
 
   [[nodiscard]] std::vector<const QCommandLineOption*> All() const {
-    return {&output, &table, &collectOnly, &raw, &trace, &help, &version};
+    return {&output, &table, &collectOnly, &raw, &trace, &explain, &help, &version};
   }
 };
 
@@ -198,6 +206,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   o.collectOnly = parser.isSet(options.collectOnly);
   o.raw = parser.isSet(options.raw);
   o.trace = parser.isSet(options.trace);
+  o.explain = parser.isSet(options.explain);
   return line;
 }
 

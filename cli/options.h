@@ -17,6 +17,9 @@ struct Options {
   bool collectOnly = false;
   bool raw = false;
   bool trace = false;
+  // The collection's and the expansion's notes on standard error, one
+  // diagnostic line each; the results stay as they are without it.
+  bool explain = false;
 };
 
 enum class Request { kRun, kHelp, kVersion, kError };

@@ -20,12 +20,17 @@ class PassTrace {
 
   void operator()(std::int32_t pass, std::string_view name, std::string_view text);
 
+  // The "pass N: NAME" line alone, for a report that puts more between it
+  // and the pass's text.
+  void Heading(std::int32_t pass, std::string_view name);
+
+  // `bytes` as they are.
+  void Write(std::string_view bytes);
+
   // No fault while every write has succeeded, else how the first one failed.
   [[nodiscard]] ByteFileError Status() const { return status_; }
 
  private:
-  void Write(std::string_view bytes);
-
   int fd_;
   ByteFileError status_;
 };

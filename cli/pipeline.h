@@ -2,6 +2,7 @@
 // "Makró&szűrés" on the same bytes, through the same working session.
 #pragma once
 
+#include <optional>
 #include <string>
 
 // engine
@@ -18,6 +19,8 @@ struct PipelineSteps {
   // Hand the bytes to the engine and take its results as they are, without
   // the text boxes' line rule at any step.
   bool raw = false;
+  // Ask the session, once the steps are done, for the notes on them.
+  bool explain = false;
 };
 
 struct PipelineResult {
@@ -32,12 +35,16 @@ struct PipelineResult {
   // it, and as output the text "Fájl&ba" would save (or the collected text),
   // under `raw` in the pieces the expansion left, never joined.
   WorkingSession session;
+  // Under `explain`, the notes on the collection and on the expansion after
+  // it; nothing when the expansion stopped.
+  std::optional<Explanation> explanation;
 };
 
 // Loads `fileBytes`, the whole content of the input file, into the session,
 // collects it and, unless `steps` stop there, expands the rest, bounded by
 // kMaxExpandedTextBytes. Each step's input is released once it is done with,
-// so a long text is held about twice at most. `afterPass`, when set, sees
+// so a long text is held about twice at most (under `explain`, which keeps
+// the input to explain it, three times). `afterPass`, when set, sees
 // every expansion pass with the engine's own pass output.
 //   the window's sample -> ".... | aaaa par | aaaa p2 " CR LF "...." CR LF
 [[nodiscard]] PipelineResult RunPipeline(std::string fileBytes, const PipelineSteps& steps,

@@ -157,7 +157,8 @@ TEST(MakroOutput, HelpAndVersion) {
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(help.out.rfind("Használat: makro", 0), 0u) << help.out;
   for (const char* option :
-       {"--output", "--table", "--collect-only", "--raw", "--trace", "--help", "--version"}) {
+       {"--output", "--table", "--collect-only", "--raw", "--trace", "--explain", "--help",
+        "--version"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   const RunOutcome version = RunMakro({"--version"});
