@@ -9,6 +9,7 @@
 #include "ui/file_dialogs.h"
 #include "ui/macro_grid.h"
 #include "ui/message_box.h"
+#include "ui/teaching_aids.h"
 #include "ui/window_file.h"
 
 // engine
@@ -18,6 +19,7 @@
 // Qt
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QMenu>
 #include <QResizeEvent>
 #include <QStyle>
 #include <QTimer>
@@ -102,7 +104,9 @@ TfmMakroFeld::TfmMakroFeld(QWidget* parent)
                             QFileDialog::AcceptOpen)),
       sdKi(CreateFileDialog(this, QStringLiteral("Fájlmentés mint..."), QFileDialog::AcceptSave)),
       sgMakrok(form_->sgMakrok),
-      tableModel_(session_.Table()) {
+      tableModel_(session_.Table()),
+      aids_(new TeachingAids(*this, *mmBe, *mmKi, *lbKifejtett,
+                             [this] { return ExplainExpansion(); })) {
   bbVege->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
   // Enter presses the focused button, as Space does: the program's users know
   // that from their desktops. Outside a dialog, Qt's buttons take Space only.
@@ -124,6 +128,14 @@ TfmMakroFeld::TfmMakroFeld(QWidget* parent)
   Bind(btMakroSema, &TfmMakroFeld::btMakroSemaClick);
   connect(mmBe, &MemoBox::FilesDropped, this,
           [this](const QList<QUrl>& urls) { Run([this, urls] { LoadDropped(urls); }); });
+  mmKi->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(mmKi, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+    aids_->OutputMenu(position)->exec(mmKi->viewport()->mapToGlobal(position));
+  });
+  connect(aids_->PassesAction(), &QAction::triggered, this,
+          [this] { Run([this] { aids_->ShowPasses(); }); });
+  connect(aids_->NotesAction(), &QAction::triggered, this,
+          [this] { Run([this] { aids_->ShowNotes(); }); });
 
   mmBe->setFocus();
   fmMakroFeld = this;
@@ -160,6 +172,7 @@ void TfmMakroFeld::btFeldolg1Click() {
     MacroTableModel::Change change(tableModel_);
     session_.Collect(mmBe->Text());
   }
+  aids_->TextsChanged();
   mmKi->SetText(session_.OutputText());
   ShowSessionState();
 }
@@ -177,6 +190,7 @@ void TfmMakroFeld::btFeldolg2Click() {
                        kMaxExpandedTextBytes);
     }
     if (outcome == ExpansionOutcome::kDone) {
+      aids_->ExpansionDone();
       mmKi->SetText(session_.OutputText());
       ShowSessionState();
     }
@@ -191,7 +205,26 @@ void TfmMakroFeld::btFeldolg2Click() {
   }
 }
 
+std::optional<Explanation> TfmMakroFeld::ExplainExpansion() {
+  BusyCursor busy;
+  std::optional<Explanation> explanation;
+  std::string input = mmBe->Text();
+  // As while expanding: the window takes no input meanwhile, and the
+  // session is only read.
+  ExpansionProgress progress(this);
+  const ExpansionOutcome outcome = progress.Run(
+      [this, &input, &explanation](const ExpansionControl& control) {
+        explanation = session_.Explain(std::move(input), control);
+        return explanation ? ExpansionOutcome::kDone : ExpansionOutcome::kCancelled;
+      },
+      kMaxExpandedTextBytes);
+  if (outcome != ExpansionOutcome::kDone)
+    explanation.reset();
+  return explanation;
+}
+
 void TfmMakroFeld::mmBeChange() {
+  aids_->TextsChanged();
   session_.InputChanged();
   ShowSessionState();
 }

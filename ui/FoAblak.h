@@ -7,7 +7,8 @@
 // form FoAblak.ui; this class binds the handlers and owns the working session,
 // which holds the macro table the grid shows. An error that escapes a handler
 // (a file that cannot be read or written) shows the error report, which lets
-// the user go on or end the program.
+// the user go on or end the program. The output box's context menu also
+// opens the two teaching views of the last expansion (TeachingAids).
 #pragma once
 
 // ui
@@ -31,12 +32,15 @@
 // std
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class TfmMakroFeld;
 }
 
 namespace makro {
+
+class TeachingAids;
 
 class TfmMakroFeld : public QWidget {
   Q_OBJECT
@@ -69,6 +73,9 @@ class TfmMakroFeld : public QWidget {
 
   // The macro table the grid shows, with MacroCount().
   [[nodiscard]] const MacroTable& Macros() const { return session_.Table(); }
+
+  // The views of the passes and the notes, from mmKi's context menu.
+  [[nodiscard]] TeachingAids& Aids() const { return *aids_; }
 
  public slots:
   // The handlers hand the boxes' texts to the session and show what it gives
@@ -123,9 +130,15 @@ class TfmMakroFeld : public QWidget {
   // Enables btFeldolg2 and btKi as the session allows.
   void ShowSessionState();
 
+  // The notes of the collection and the expansion mmBe and mmKi show, made
+  // on a thread of their own with the expansion's progress, as
+  // btFeldolg2Click makes the expansion; nothing when cancelled.
+  std::optional<Explanation> ExplainExpansion();
+
   bool handlerRunning_ = false;
   WorkingSession session_;
   MacroTableModel tableModel_;
+  TeachingAids* aids_;  // a child of the window
 };
 
 // The one main window, once it exists.

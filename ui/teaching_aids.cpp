@@ -1,0 +1,172 @@
+#include "ui/teaching_aids.h"
+
+// ui
+#include "ui/busy_cursor.h"
+
+// Qt
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTextCursor>
+
+// std
+#include <algorithm>
+#include <utility>
+
+namespace makro {
+namespace {
+
+// A view beside the window is never narrower than this.
+constexpr int kMinWidthBeside = 360;
+// What a window manager's frame adds to a window's width, about: a view's
+// frame is known only once it is shown.
+constexpr int kFrameAllowance = 12;
+
+}  // namespace
+
+TeachingAids::TeachingAids(QWidget& window, MemoBox& input, MemoBox& output, const QWidget& caption,
+                           Explain explain)
+    : QObject(&window),
+      window_(window),
+      input_(input),
+      output_(output),
+      caption_(caption),
+      explain_(std::move(explain)),
+      passesAction_(new QAction(QStringLiteral("Mene&tek…"), &window)),
+      notesAction_(new QAction(QStringLiteral("Megje&gyzések…"), &window)) {
+  passesAction_->setObjectName(QStringLiteral("acMenetek"));
+  notesAction_->setObjectName(QStringLiteral("acMegjegyzesek"));
+  passesAction_->setEnabled(false);
+  notesAction_->setEnabled(false);
+}
+
+TeachingAids::~TeachingAids() {
+  Forget();
+}
+
+std::unique_ptr<QMenu> TeachingAids::OutputMenu(const QPoint& position) const {
+  std::unique_ptr<QMenu> menu(output_.createStandardContextMenu(position));
+  menu->addSeparator();
+  menu->addAction(passesAction_);
+  menu->addAction(notesAction_);
+  return menu;
+}
+
+void TeachingAids::ExpansionDone() {
+  Forget();
+  passesAction_->setEnabled(true);
+  notesAction_->setEnabled(true);
+}
+
+void TeachingAids::TextsChanged() {
+  Forget();
+  passesAction_->setEnabled(false);
+  notesAction_->setEnabled(false);
+}
+
+void TeachingAids::Forget() {
+  // The views first: they show the notes' texts.
+  delete passView_.data();
+  delete notesView_.data();
+  notes_.reset();
+  inputPlaces_.reset();
+  outputPlaces_.reset();
+}
+
+bool TeachingAids::HaveNotes() {
+  if (notes_)
+    return true;
+  notes_ = explain_();
+  return notes_.has_value();
+}
+
+void TeachingAids::ShowPasses() {
+  if (!passesAction_->isEnabled() || !HaveNotes())
+    return;
+  Present(OpenPasses(), Placing::kAtScreenEdge);
+}
+
+PassView& TeachingAids::OpenPasses() {
+  if (passView_ == nullptr) {
+    BusyCursor busy;
+    passView_ = new PassView(&window_, output_.font(), caption_.font(), notes_->notes.passes,
+                             [this](std::int32_t pass) { return notes_->passTexts.After(pass); });
+  }
+  return *passView_;
+}
+
+void TeachingAids::ShowNotes() {
+  if (!notesAction_->isEnabled() || !HaveNotes())
+    return;
+  if (notesView_ == nullptr) {
+    BusyCursor busy;
+    notesView_ = new NotesView(&window_, output_.font(), caption_.font(), notes_->notes.notes);
+    connect(notesView_, &NotesView::NoteChosen, this, &TeachingAids::Choose);
+  }
+  Present(*notesView_, Placing::kBeside);
+}
+
+void TeachingAids::Present(QWidget& view, Placing placing) const {
+  if (!view.isVisible()) {
+    const QRect frame = window_.frameGeometry();
+    const QRect screen = window_.screen()->availableGeometry();
+    const int rightRoom = screen.right() - frame.right();
+    const int leftRoom = frame.left() - screen.left();
+    const int room = std::max(rightRoom, leftRoom);
+    if (placing == Placing::kBeside && room >= kMinWidthBeside) {
+      // Beside the window, on its wider side, so that the boxes where the
+      // places are selected stay in sight: narrower where it must.
+      view.resize(std::min(view.width(), room - kFrameAllowance),
+                  std::max(view.height(), window_.height()));
+      view.move(
+          rightRoom >= leftRoom ? frame.right() + 1 : frame.left() - kFrameAllowance - view.width(),
+          frame.top());
+    } else {
+      // At the screen's edge on the window's wider side, level with it.
+      view.move(rightRoom >= leftRoom ? screen.right() + 1 - kFrameAllowance - view.width()
+                                      : screen.left(),
+                std::max(frame.top(), screen.top()));
+    }
+    view.show();
+  }
+  view.raise();
+  view.activateWindow();
+}
+
+void TeachingAids::Choose(const Note& note) {
+  const NotePlace& place = note.place;
+  switch (place.text) {
+    case NotedText::kInput:
+      SelectInBox(input_, inputPlaces_, place.offset, place.length);
+      break;
+    case NotedText::kOutput:
+      SelectInBox(output_, outputPlaces_, place.offset, place.length);
+      break;
+    case NotedText::kPassText: {
+      // The text pass k read is the one after pass k - 1.
+      PassView& passes = OpenPasses();
+      passes.SelectInText(place.pass - 1, place.offset, place.length);
+      // Shown, but the notes stay on top and keep the keyboard.
+      Present(passes, Placing::kAtScreenEdge);
+      if (notesView_ != nullptr) {
+        notesView_->raise();
+        notesView_->activateWindow();
+      }
+      break;
+    }
+  }
+}
+
+void TeachingAids::SelectInBox(MemoBox& box, std::optional<BytePlaces>& places, std::size_t offset,
+                               std::size_t length) {
+  if (!places || !places->Describe(*box.document())) {
+    BusyCursor busy;
+    places.emplace(*box.document());
+  }
+  QTextCursor cursor(box.document());
+  cursor.setPosition(places->PositionOf(offset));
+  cursor.setPosition(places->PositionOf(offset + length), QTextCursor::KeepAnchor);
+  box.setTextCursor(cursor);
+  box.ensureCursorVisible();
+}
+
+}  // namespace makro
