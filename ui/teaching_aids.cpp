@@ -82,7 +82,7 @@ bool TeachingAids::HaveNotes() {
 void TeachingAids::ShowPasses() {
   if (!passesAction_->isEnabled() || !HaveNotes())
     return;
-  Present(OpenPasses(), Placing::kAtScreenEdge);
+  Present(OpenPasses(), Placing::kAtScreenEdge, Activation::kTake);
 }
 
 PassView& TeachingAids::OpenPasses() {
@@ -102,55 +102,62 @@ void TeachingAids::ShowNotes() {
     notesView_ = new NotesView(&window_, output_.font(), caption_.font(), notes_->notes.notes);
     connect(notesView_, &NotesView::NoteChosen, this, &TeachingAids::Choose);
   }
-  Present(*notesView_, Placing::kBeside);
+  Present(*notesView_, Placing::kBeside, Activation::kTake);
 }
 
-void TeachingAids::Present(QWidget& view, Placing placing) const {
+void TeachingAids::Present(QWidget& view, Placing placing, Activation activation) const {
   if (!view.isVisible()) {
     const QRect frame = window_.frameGeometry();
     const QRect screen = window_.screen()->availableGeometry();
     const int rightRoom = screen.right() - frame.right();
     const int leftRoom = frame.left() - screen.left();
-    const int room = std::max(rightRoom, leftRoom);
+    // The notes go to the window's wider side; the passes to the side the
+    // notes leave free, when they are shown.
+    bool right = rightRoom >= leftRoom;
+    if (placing == Placing::kAtScreenEdge && notesView_ != nullptr && notesView_->isVisible())
+      right = notesView_->frameGeometry().center().x() < frame.center().x();
+    const int room = right ? rightRoom : leftRoom;
     if (placing == Placing::kBeside && room >= kMinWidthBeside) {
-      // Beside the window, on its wider side, so that the boxes where the
-      // places are selected stay in sight: narrower where it must.
+      // Beside the window, so that the boxes where the places are selected
+      // stay in sight: narrower where it must.
       view.resize(std::min(view.width(), room - kFrameAllowance),
                   std::max(view.height(), window_.height()));
-      view.move(
-          rightRoom >= leftRoom ? frame.right() + 1 : frame.left() - kFrameAllowance - view.width(),
-          frame.top());
+      view.move(right ? frame.right() + 1 : frame.left() - kFrameAllowance - view.width(),
+                frame.top());
     } else {
-      // At the screen's edge on the window's wider side, level with it.
-      view.move(rightRoom >= leftRoom ? screen.right() + 1 - kFrameAllowance - view.width()
-                                      : screen.left(),
+      // At the screen's edge, level with the window, over it where it must.
+      view.move(right ? screen.right() + 1 - kFrameAllowance - view.width() : screen.left(),
                 std::max(frame.top(), screen.top()));
     }
+    view.setAttribute(Qt::WA_ShowWithoutActivating, activation == Activation::kKeep);
     view.show();
   }
-  view.raise();
-  view.activateWindow();
+  if (activation == Activation::kTake) {
+    view.raise();
+    view.activateWindow();
+  }
 }
 
 void TeachingAids::Choose(const Note& note) {
   const NotePlace& place = note.place;
   switch (place.text) {
     case NotedText::kInput:
-      SelectInBox(input_, inputPlaces_, place.offset, place.length);
-      break;
     case NotedText::kOutput:
-      SelectInBox(output_, outputPlaces_, place.offset, place.length);
+      // The window over a view that may cover its boxes, the notes over it.
+      window_.raise();
+      notesView_->raise();
+      SelectInBox(place.text == NotedText::kInput ? input_ : output_,
+                  place.text == NotedText::kInput ? inputPlaces_ : outputPlaces_, place.offset,
+                  place.length);
       break;
     case NotedText::kPassText: {
-      // The text pass k read is the one after pass k - 1.
+      // The text pass k read is the one after pass k - 1. Shown, but the
+      // notes keep the keyboard.
       PassView& passes = OpenPasses();
       passes.SelectInText(place.pass - 1, place.offset, place.length);
-      // Shown, but the notes stay on top and keep the keyboard.
-      Present(passes, Placing::kAtScreenEdge);
-      if (notesView_ != nullptr) {
-        notesView_->raise();
-        notesView_->activateWindow();
-      }
+      Present(passes, Placing::kAtScreenEdge, Activation::kKeep);
+      passes.raise();
+      notesView_->raise();
       break;
     }
   }

@@ -84,8 +84,12 @@ class TeachingAids : public QObject {
     kBeside,        // beside the window, narrowed to the room there
     kAtScreenEdge,  // at the screen's edge, over the window where it must
   };
-  // Shows `view`, placed so the first time, raised and active.
-  void Present(QWidget& view, Placing placing) const;
+  enum class Activation {
+    kTake,  // raised and active
+    kKeep,  // the active window stays so
+  };
+  // Shows `view`, placed so the first time.
+  void Present(QWidget& view, Placing placing, Activation activation) const;
   PassView& OpenPasses();
   // Selects `note`'s place where it stands.
   void Choose(const Note& note);
