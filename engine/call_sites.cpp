@@ -196,14 +196,15 @@ void CallNames::ScanAcross(std::string_view text, std::size_t seam, std::int32_t
   if (seam == 0 || seam >= n || StopsEveryCall(text[seam - 1]) || StopsEveryCall(text[seam]))
     return;
   // The empty name's pattern "!!!!" reaches across from up to 3 places back.
-  if (emptyName_ != kNoName && KeptAfter(emptyName_, row)) {
-    for (std::size_t q = seam >= 3 ? seam - 3 : 0; q < seam && q + 3 < n; ++q) {
-      if (text.compare(q, 4, "!!!!") == 0)
-        sites.push_back({static_cast<std::uint32_t>(q), emptyName_});
+  for (std::size_t q = seam >= 3 ? seam - 3 : 0; q < seam && q + 3 < n; ++q) {
+    if (IsBang(text[q]) && IsBang(text[q + 1]) && IsBang(text[q + 2])) {
+      if (const std::uint32_t name = CalledAt(text, q, row); name != kNoName)
+        sites.push_back({static_cast<std::uint32_t>(q), name});
     }
   }
   // "!!" W "!!" holds characters on both sides exactly when the word W holds
-  // one of the two characters either side of the seam.
+  // one of the two characters either side of the seam; whether it is a call
+  // CalledAt tells.
   std::size_t p = seam >= 2 ? seam - 2 : 0;
   const std::size_t end = std::min(seam + 2, n);
   while (p < end) {
@@ -217,13 +218,11 @@ void CallNames::ScanAcross(std::string_view text, std::size_t seam, std::int32_t
     std::size_t stop = p + 1;
     while (stop < n && !IsSeparator(text[stop]) && stop - start <= longestName_)
       ++stop;
-    const bool whole = (start == 0 || IsSeparator(text[start - 1])) &&
-                       (stop == n || IsSeparator(text[stop])) && stop - start <= longestName_;
-    if (whole && start >= 2 && IsBang(text[start - 1]) && IsBang(text[start - 2]) && stop + 1 < n &&
-        IsBang(text[stop]) && IsBang(text[stop + 1]) && start - 2 < seam && stop + 2 > seam) {
-      const std::uint32_t name = Lookup(text.substr(start, stop - start), row);
-      if (name != kNoName)
-        sites.push_back({static_cast<std::uint32_t>(start - 2), name});
+    if (start >= 2 && IsBang(text[start - 1]) && IsBang(text[start - 2]) && start - 2 < seam) {
+      const std::size_t q = start - 2;
+      const std::uint32_t name = CalledAt(text, q, row);
+      if (name != kNoName && q + CallLength(name) > seam)
+        sites.push_back({static_cast<std::uint32_t>(q), name});
     }
     p = stop;
     while (p < end && !IsSeparator(text[p]))
