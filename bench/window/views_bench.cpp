@@ -2,7 +2,7 @@
 // user's action to the repainted view: "Menetek…" opened (the notes made
 // first), a step to the next pass (its text loaded once the list rests),
 // "Megjegyzések…" opened, the key that goes to the last of its notes, and a
-// note chosen that selects its place at the end of the output box. Prints
+// note chosen that selects its place near the end of a box. Prints
 // the median, minimum and maximum of each.
 //
 //   views_bench [--runs N] [--mib M] [--macros 1|20|1000]
@@ -16,6 +16,7 @@
 // ui
 #include "ui/FoAblak.h"
 #include "ui/application.h"
+#include "ui/notes_model.h"
 #include "ui/notes_view.h"
 #include "ui/pass_view.h"
 #include "ui/startup.h"
@@ -111,8 +112,9 @@ int main(int argc, char* argv[]) {
   Figures step{"a step to the next pass, its rest included", {}};
   Figures openNotes{"Megjegyzések…: view shown", {}};
   Figures toEnd{"End in the list of notes", {}};
-  Figures choose{"the last note chosen, output box", {}};
+  Figures choose{"the last note in a box chosen", {}};
   int noteCount = 0;
+  QString chosenPlace;
   for (int run = 0; run < runs; ++run) {
     // A change of the texts drops the notes; the same text again.
     aids.TextsChanged();
@@ -139,9 +141,11 @@ int main(int argc, char* argv[]) {
     notes.List()->setCurrentIndex(notes.List()->model()->index(0, 0));
     toEnd.ms.push_back(Time([&] { QTest::keyClick(notes.List(), Qt::Key_End); },
                             [&] { return static_cast<QWidget*>(&notes); }));
+    // The last note placed in a box: its place lies near the box's end.
     int last = noteCount - 1;
-    while (last > 0 && notes.Model().NoteAt(last).place.text != makro::NotedText::kOutput)
+    while (last > 0 && notes.Model().NoteAt(last).place.text == makro::NotedText::kPassText)
       --last;
+    chosenPlace = makro::PlaceLabel(notes.Model().NoteAt(last).place);
     choose.ms.push_back(
         Time([&] { notes.List()->setCurrentIndex(notes.List()->model()->index(last, 0)); },
              [&] { return static_cast<QWidget*>(&window); }));
@@ -151,5 +155,6 @@ int main(int argc, char* argv[]) {
               mebibytes, noteCount);
   for (const Figures* f : {&openPasses, &step, &openNotes, &toEnd, &choose})
     Print(*f);
+  std::printf("the note chosen: %s\n", qPrintable(chosenPlace));
   return 0;
 }
