@@ -399,6 +399,32 @@ class TeachingViewsTest : public QObject {
     QCOMPARE(window_->Aids().Passes()->PassList()->model()->rowCount(), 4);
   }
 
+  // Esc closes a view as it closes a dialog; the entry shows it again as it
+  // was, its notes kept.
+  void escClosesAView() {
+    CollectAndExpand(*window_, kExample);
+    PassesAction(*window_)->trigger();
+    NotesAction(*window_)->trigger();
+    const QPointer<PassView> passes = window_->Aids().Passes();
+    const QPointer<NotesView> notes = window_->Aids().Notes();
+    QVERIFY(passes != nullptr && notes != nullptr);
+    passes->ShowPass(2);
+    // The key reaches the view the user works in: the active one.
+    for (QWidget* view :
+         {static_cast<QWidget*>(passes.data()), static_cast<QWidget*>(notes.data())}) {
+      view->activateWindow();
+      QTRY_COMPARE(QApplication::activeWindow(), view);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+      QVERIFY(!view->isVisible());
+    }
+    PassesAction(*window_)->trigger();
+    NotesAction(*window_)->trigger();
+    QCOMPARE(window_->Aids().Passes(), passes.data());
+    QCOMPARE(window_->Aids().Notes(), notes.data());
+    QVERIFY(passes->isVisible() && notes->isVisible());
+    QCOMPARE(passes->ShownPass(), 2);
+  }
+
   // A hundred thousand notes: the list lays its rows out as one, and the
   // keys reach the last row and choose it.
   void aLongListScrollsToItsEnd() {
