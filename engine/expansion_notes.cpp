@@ -545,6 +545,13 @@ std::string StayText(const Stay& stay) {
   switch (stay.reason) {
     case StayReason::kNoSuchMacro:
       text += "nincs ilyen nev\xFB makr\xF3";
+      // A keyword that reached the rest (from a body, or after a closing
+      // line that closed nothing) reads as a call of the name DEF or ENDDEF.
+      if (stay.name == "DEF" || stay.name == "ENDDEF")
+        text +=
+            " (egy defin\xED"
+            "ci\xF3 kulcsszava, amely k\xF6z\xF6ns\xE9ges sz\xF6vegk\xE9nt "
+            "ker\xFClt a marad\xE9kba)";
       break;
     case StayReason::kRowNotInEffect:
       text += "a(z) " + RowWord(stay.row) +
