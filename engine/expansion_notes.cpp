@@ -1,7 +1,14 @@
-// The noted road: the collection and the passes as CollectMacros and the
-// whole-text pass run them, with a record of every definition and call, and
-// afterwards the search for the call patterns left in the output and the
-// trace of each back through the passes' records to the reason it stayed.
+// The noted road (ExpansionRoad::kNoted), and the noted collection: the
+// collection and the passes as CollectMacros and the whole-text pass run
+// them (the very same code, told of each definition and call), with a record
+// of every definition and call, and afterwards the search for the call
+// patterns left in the output and the trace of each back through the
+// passes' records to the reason it stayed. ChooseRoad takes it when, and
+// only when, an expansion's control asks for notes. Its tests: the cases of
+// tests/engine/expansion_notes_test.cpp; tests/differential/notes_check_test.cpp,
+// which holds every record, source and reason to the literal reference on
+// the generated texts; and the differential test and the fuzzer, which run
+// it as one of the named roads.
 //
 // The trace. A pass's output is the text it read cut at its calls: runs
 // copied from the text it read, each followed by the body that replaced a
