@@ -552,13 +552,12 @@ std::string StayText(const Stay& stay) {
   switch (stay.reason) {
     case StayReason::kNoSuchMacro:
       text += "nincs ilyen nev\xFB makr\xF3";
-      // A keyword that reached the rest (from a body, or after a closing
-      // line that closed nothing) reads as a call of the name DEF or ENDDEF.
+      // A definition keyword in the output (from a body, or a closing word
+      // that closed nothing) reads as a call of the name DEF or ENDDEF.
       if (stay.name == "DEF" || stay.name == "ENDDEF")
         text +=
             " (egy defin\xED"
-            "ci\xF3 kulcsszava, amely k\xF6z\xF6ns\xE9ges sz\xF6vegk\xE9nt "
-            "ker\xFClt a marad\xE9kba)";
+            "ci\xF3 kulcsszava, itt k\xF6z\xF6ns\xE9ges sz\xF6veg)";
       break;
     case StayReason::kRowNotInEffect:
       text += "a(z) " + RowWord(stay.row) +
