@@ -64,9 +64,17 @@ void TeachingAids::TextsChanged() {
 }
 
 void TeachingAids::Forget() {
-  // The views first: they show the notes' texts.
-  delete passView_.data();
-  delete notesView_.data();
+  // Gone from the screen now, deleted once the event loop has them back:
+  // this may run while a view's long load shows its progress, which lets
+  // the window's buttons be clicked meanwhile. A view holds what it shows.
+  for (QWidget* view : {static_cast<QWidget*>(passView_), static_cast<QWidget*>(notesView_)}) {
+    if (view != nullptr) {
+      view->hide();
+      view->deleteLater();
+    }
+  }
+  passView_ = nullptr;
+  notesView_ = nullptr;
   notes_.reset();
   inputPlaces_.reset();
   outputPlaces_.reset();
@@ -75,8 +83,10 @@ void TeachingAids::Forget() {
 bool TeachingAids::HaveNotes() {
   if (notes_)
     return true;
-  notes_ = explain_();
-  return notes_.has_value();
+  std::optional<Explanation> made = explain_();
+  if (made)
+    notes_ = std::make_shared<Explanation>(std::move(*made));
+  return notes_ != nullptr;
 }
 
 void TeachingAids::ShowPasses() {
@@ -88,8 +98,9 @@ void TeachingAids::ShowPasses() {
 PassView& TeachingAids::OpenPasses() {
   if (passView_ == nullptr) {
     BusyCursor busy;
-    passView_ = new PassView(&window_, output_.font(), caption_.font(), notes_->notes.passes,
-                             [this](std::int32_t pass) { return notes_->passTexts.After(pass); });
+    passView_ =
+        new PassView(&window_, output_.font(), caption_.font(), notes_->notes.passes,
+                     [notes = notes_](std::int32_t pass) { return notes->passTexts.After(pass); });
   }
   return *passView_;
 }
@@ -139,6 +150,8 @@ void TeachingAids::Present(QWidget& view, Placing placing, Activation activation
 }
 
 void TeachingAids::Choose(const Note& note) {
+  if (!notes_ || notesView_ == nullptr)
+    return;  // a view on its way out
   const NotePlace& place = note.place;
   switch (place.text) {
     case NotedText::kInput:

@@ -64,7 +64,8 @@ class TeachingAids : public QObject {
   // are enabled, the notes of an earlier one dropped and its views closed.
   void ExpansionDone();
   // The input changed, or a collection replaced the output: as after a
-  // new expansion, but the entries are disabled.
+  // new expansion, but the entries are disabled. The views go from the
+  // screen at once, and are deleted once the event loop has them back.
   void TextsChanged();
 
   // Opens the views, making the notes first when there are none yet. The
@@ -104,7 +105,8 @@ class TeachingAids : public QObject {
   Explain explain_;
   QAction* passesAction_;
   QAction* notesAction_;
-  std::optional<Explanation> notes_;
+  // Shared with the pass view, which reads the texts after the passes.
+  std::shared_ptr<Explanation> notes_;
   std::optional<BytePlaces> inputPlaces_;
   std::optional<BytePlaces> outputPlaces_;
   QPointer<PassView> passView_;

@@ -389,8 +389,9 @@ class TeachingViewsTest : public QObject {
     const QPointer<NotesView> notes = window_->Aids().Notes();
     QVERIFY(passes != nullptr && notes != nullptr);
     QTest::keyClicks(window_->mmBe, "x");
-    QVERIFY(passes == nullptr);
-    QVERIFY(notes == nullptr);
+    QVERIFY(!passes->isVisible() && !notes->isVisible());
+    QVERIFY(window_->Aids().Passes() == nullptr && window_->Aids().Notes() == nullptr);
+    QTRY_VERIFY(passes == nullptr && notes == nullptr);
 
     Click(window_->btFeldolg1);
     Click(window_->btFeldolg2);
