@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 
 // std
@@ -156,6 +157,9 @@ class TeachingViewsTest : public QObject {
   // change that makes it another's: a collection, an edit, a load.
   void entriesFollowTheExpansion() {
     TfmMakroFeld& w = *window_;
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("sorrend.be"));
+    WriteBytes(file, kExample);
     struct Step {
       const char* name;
       std::function<void()> act;
@@ -170,8 +174,21 @@ class TeachingViewsTest : public QObject {
         {"collected again", [&] { Click(w.btFeldolg1); }, false},
         {"expanded after it", [&] { Click(w.btFeldolg2); }, true},
         {"a character typed", [&] { QTest::keyClicks(w.mmBe, "x"); }, false},
-        {"collected and expanded", [&] { Click(w.btFeldolg1), Click(w.btFeldolg2); }, true},
+        {"collected and expanded",
+         [&] {
+           Click(w.btFeldolg1);
+           Click(w.btFeldolg2);
+         },
+         true},
         {"skeleton", [&] { Click(w.btMakroSema); }, false},
+        {"collected and expanded once more",
+         [&] {
+           Click(w.btFeldolg1);
+           Click(w.btFeldolg2);
+         },
+         true},
+        // A file dropped on the input box loads as one chosen in odBe.
+        {"a file loaded", [&] { emit w.mmBe->FilesDropped({QUrl::fromLocalFile(file)}); }, false},
     };
     for (const Step& step : steps) {
       step.act();
@@ -185,6 +202,8 @@ class TeachingViewsTest : public QObject {
       // The box's own entries stay.
       QVERIFY2(menu.size() > 2, step.name);
     }
+    // The last step loaded the file.
+    QCOMPARE(w.mmBe->Text(), std::string(kExample));
   }
 
   void disabledEntriesOpenNothing() {
