@@ -226,14 +226,25 @@ void PassView::CurrentChanged(int row) {
 }
 
 void PassView::LoadCurrent() {
+  if (loading_) {
+    // A long load shows its progress, and the notes may choose another
+    // pass meanwhile: that one loads once this is done.
+    rest_.start();
+    return;
+  }
   const std::int32_t pass = shownPass_;
   if (loadedPass_ < 0 || !SameText(loadedPass_, pass)) {
     BusyCursor busy;
+    // Valid until the next call, which the guard keeps off until the box
+    // holds it.
     const std::string_view text = textAfter_(pass);
     ShapedOffsets shaped(text);
     // The highlights' cursors are in the document the load replaces.
     box_->setExtraSelections({});
-    if (!box_->LoadText(text))
+    loading_ = true;
+    const bool loaded = box_->LoadText(text);
+    loading_ = false;
+    if (!loaded)
       return;  // the window is closing: the box keeps its text
     shaped_.emplace(std::move(shaped));
     places_.emplace(*box_->document());
@@ -253,7 +264,7 @@ void PassView::LoadCurrent() {
         inserted_.emplace_back(from, to - from);
     }
   }
-  if (pendingSelection_) {
+  if (pendingSelection_ && pass == shownPass_) {
     const Selection selection = *pendingSelection_;
     pendingSelection_.reset();
     QTextCursor cursor(box_->document());

@@ -124,6 +124,7 @@ class PassView : public QWidget {
   };
   std::optional<Selection> pendingSelection_;
   bool updatingHighlights_ = false;
+  bool loading_ = false;  // while the box takes a text in
 };
 
 }  // namespace makro
