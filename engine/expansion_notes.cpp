@@ -45,6 +45,22 @@ std::string Num(std::int64_t n) {
   return std::to_string(n);
 }
 
+// `n` after its definite article, "a" or "az" by how the number is read
+// aloud: "az" before egy, ˆt and ezer (1, 5, 50, 500, 1000, 5000, ...),
+// "a" before the rest (2, 10, 100, 10 000, ...).
+std::string WithArticle(std::int64_t n) {
+  // Read from its leading group of three digits: 1 000 is "ezer", 1 000 000
+  // "egymilliÛ", 10 000 "tÌzezer".
+  std::int64_t leading = n;
+  while (leading >= 1000)
+    leading /= 1000;
+  std::int64_t firstDigit = leading;
+  while (firstDigit >= 10)
+    firstDigit /= 10;
+  const bool readWithVowel = leading == 1 || firstDigit == 5;
+  return (readWithVowel ? "az " : "a ") + Num(n);
+}
+
 // ‚Äûtext‚Äù, as the notes quote a name, a word or a pattern.
 std::string Quoted(std::string_view text) {
   std::string quoted = "\x84";
@@ -138,14 +154,16 @@ std::string WhyNoClosingLine(std::string_view text, std::size_t after) {
     return "ut\xE1na mag\xE1nyos LF \xE1ll, nem CR LF";
   if (next == '\r')
     return "ut\xE1na mag\xE1nyos CR \xE1ll, nem CR LF";
-  return "ut\xE1na a(z) " + Quoted(text.substr(after, 1)) + " karakter \xE1ll, nem CR LF";
+  return "ut\xE1na egy " + Quoted(text.substr(after, 1)) + " karakter \xE1ll, nem CR LF";
 }
 
-// The words of a parameter list, for people: "#P #Q".
-std::string ParamsForPeople(std::string_view params) {
+// A macro's parameters, for people: "2 paramÈter (#P #Q)", or that it has none.
+std::string ParamsForPeople(std::string_view count, std::string_view params) {
   while (params.ends_with(' '))
     params.remove_suffix(1);
-  return params.empty() ? std::string("nincs") : std::string(params);
+  if (params.empty())
+    return "nincs param\xE9tere";
+  return std::string(count) + " param\xE9ter (" + std::string(params) + ")";
 }
 
 void AddCollectionNotes(std::string_view text, const MacroTable& table,
@@ -175,9 +193,8 @@ void AddCollectionNotes(std::string_view text, const MacroTable& table,
         "Defin\xED"
         "ci\xF3: " +
         Num(span.row) + ". sor, " + Quoted(name) + " makr\xF3, " +
-        std::string(table.Cell(kParamCountColumn, span.row)) + " param\xE9ter (" +
-        ParamsForPeople(params) +
-        "); fejl\xE9"
+        ParamsForPeople(table.Cell(kParamCountColumn, span.row), params) +
+        "; fejl\xE9"
         "c: " +
         Num(headerLine) + ":" + Num(headerColumn);
     if (span.closing < n) {
@@ -210,8 +227,8 @@ void AddCollectionNotes(std::string_view text, const MacroTable& table,
       const auto [lastLine, lastColumn] = lines.At(n);
       bad.text =
           "A defin\xED"
-          "ci\xF3nak nincs z\xE1r\xF3 sora (\x84!!ENDDEF!!\x94 CR LF): a(z) " +
-          Num(span.row) + ". sor t\xF6rzse a sz\xF6veg v\xE9g\xE9ig tart, " +
+          "ci\xF3nak nincs z\xE1r\xF3 sora (\x84!!ENDDEF!!\x94 CR LF): " +
+          WithArticle(span.row) + ". sor t\xF6rzse a sz\xF6veg v\xE9g\xE9ig tart, " +
           Num(static_cast<std::int64_t>(n - span.body)) + " b\xE1jtot \xE9s " +
           Num(span.body < n ? lastLine - bodyLine + 1 - (lastColumn == 1 ? 1 : 0) : 0) +
           " sort nyelt el (" + Num(bodyLine) + ":" + Num(bodyColumn) +
@@ -225,8 +242,8 @@ void AddCollectionNotes(std::string_view text, const MacroTable& table,
       bad.row = span.row;
       bad.text =
           "A fejl\xE9"
-          "cben nincs n\xE9v: a(z) " +
-          Num(span.row) + ". sor makr\xF3j\xE1nak neve \xFCres, h\xEDv\xE1sa \x84!!!!\x94";
+          "cben nincs n\xE9v: " +
+          WithArticle(span.row) + ". sor makr\xF3j\xE1nak neve \xFCres, h\xEDv\xE1sa \x84!!!!\x94";
       found.push_back(std::move(bad));
     }
     const auto [it, first] = firstRow.emplace(name, span.row);
@@ -236,9 +253,9 @@ void AddCollectionNotes(std::string_view text, const MacroTable& table,
       bad.place = place(span.keyword, std::min(span.lineEnd, n) - span.keyword);
       bad.row = span.row;
       bad.otherRow = it->second;
-      bad.text = "A(z) " + Quoted(name) + " n\xE9v m\xE1r a(z) " + Num(it->second) +
-                 ". sorban szerepel: a FindMacro mindig a(z) " + Num(it->second) +
-                 ". sor param\xE9tereit \xE9s t\xF6rzs\xE9t adja, a(z) " + Num(span.row) +
+      bad.text = "Ez a n\xE9v (" + Quoted(name) + ") m\xE1r " + WithArticle(it->second) +
+                 ". sorban szerepel: a h\xEDv\xE1sai mindig " + WithArticle(it->second) +
+                 ". sor param\xE9tereit \xE9s t\xF6rzs\xE9t kapj\xE1k, " + WithArticle(span.row) +
                  ". sor menete is azzal fejt ki";
       found.push_back(std::move(bad));
     }
@@ -264,7 +281,7 @@ void AddCollectionNotes(std::string_view text, const MacroTable& table,
     bad.kind = NoteKind::kKeywordInBody;
     bad.place = place(at, kDefKeyword.size());
     bad.row = span->row;
-    bad.text = "A \x84!!DEF!!\x94 a(z) " + Num(span->row) +
+    bad.text = "A \x84!!DEF!!\x94 " + WithArticle(span->row) +
                ". sor t\xF6rzs\xE9"
                "ben \xE1ll: a t\xF6rzs r\xE9sze, nem kezd \xFAj defin\xED"
                "ci\xF3t";
@@ -284,7 +301,7 @@ void AddCollectionNotes(std::string_view text, const MacroTable& table,
       where = "a marad\xE9k sz\xF6vegben \xE1ll, k\xF6z\xF6ns\xE9ges sz\xF6veg marad";
     } else if (at < span->lineEnd) {
       bad.row = span->row;
-      where = "a(z) " + Num(span->row) +
+      where = WithArticle(span->row) +
               ". sor fejl\xE9"
               "c\xE9"
               "ben \xE1ll, szavai a fejl\xE9"
@@ -292,7 +309,7 @@ void AddCollectionNotes(std::string_view text, const MacroTable& table,
               "szavai lettek";
     } else {
       bad.row = span->row;
-      where = "a(z) " + Num(span->row) + ". sor t\xF6rzs\xE9nek r\xE9sze lett";
+      where = WithArticle(span->row) + ". sor t\xF6rzs\xE9nek r\xE9sze lett";
     }
     const std::string why = lineFollows ? std::string(
                                               "nincs nyitott defin\xED"
@@ -444,7 +461,8 @@ void AddPassNotes(std::string_view text, const PassRecord& pass, std::vector<Not
               "), " + Num(static_cast<std::int64_t>(pass.calls.size())) +
               " h\xEDv\xE1s cser\xE9lve";
   if (pass.bodyRow != pass.row)
-    done.text += ", a(z) " + RowWord(pass.bodyRow) + " param\xE9tereivel \xE9s t\xF6rzs\xE9vel";
+    done.text +=
+        ", " + WithArticle(pass.bodyRow) + ". sor" + " param\xE9tereivel \xE9s t\xF6rzs\xE9vel";
   notes.push_back(std::move(done));
   for (const CallRecord& call : pass.calls) {
     Note replaced;
@@ -501,11 +519,11 @@ void AddPassNotes(std::string_view text, const PassRecord& pass, std::vector<Not
           break;
         case ArgumentSource::kNextCall:
           what += Quoted(text.substr(a.offset, a.length)) +
-                  " egy k\xF6vetkez\xF5 h\xEDv\xE1s szava (a(z) " + RowWord(a.sourceRow) +
+                  " egy k\xF6vetkez\xF5 h\xEDv\xE1s szava (" + WithArticle(a.sourceRow) + ". sor" +
                   " makr\xF3j\xE1\xE9): az a h\xEDv\xE1s \xEDgy sz\xE9tesett";
           break;
         case ArgumentSource::kEarlierBody:
-          what += Quoted(text.substr(a.offset, a.length)) + " a(z) " + Num(a.sourceRow) +
+          what += Quoted(text.substr(a.offset, a.length)) + " " + WithArticle(a.sourceRow) +
                   ". menet \xE1ltal beillesztett t\xF6rzsb\xF5l j\xF6tt";
           break;
         case ArgumentSource::kCallLine:
@@ -560,26 +578,26 @@ std::string StayText(const Stay& stay) {
             "ci\xF3 kulcsszava, itt k\xF6z\xF6ns\xE9ges sz\xF6veg)";
       break;
     case StayReason::kRowNotInEffect:
-      text += "a(z) " + RowWord(stay.row) +
+      text += WithArticle(stay.row) + ". sor" +
               " ugyan ezt a nevet viseli, de nincs \xE9rv\xE9nyben (a legut\xF3"
               "bbi gy\xFBjt\xE9s "
               "nem vette fel)";
       break;
     case StayReason::kPassAlreadyRun:
-      text += "a(z) " + Num(stay.otherRow) + ". menet t\xF6rzse hozta be, amikor a(z) " +
-              Num(stay.row) + ". sor menete m\xE1r lefutott";
+      text += WithArticle(stay.otherRow) + ". menetben beillesztett t\xF6rzs hozta be, amikor " +
+              WithArticle(stay.row) + ". sor menete m\xE1r lefutott";
       break;
     case StayReason::kInsertedByOwnPass:
-      text += "a saj\xE1t, " + Num(stay.row) + ". menete illesztette be (a(z) " +
-              RowWord(stay.otherRow) +
+      text += "a saj\xE1t, " + Num(stay.row) + ". menete illesztette be (" +
+              WithArticle(stay.otherRow) + ". sor" +
               " t\xF6rzs\xE9vel), \xE9s egy menet nem keres a "
               "beillesztett t\xF6rzsekben";
       break;
     case StayReason::kFormedAcrossSeam:
-      text += "a(z) " + Num(stay.otherRow) +
+      text += WithArticle(stay.otherRow) +
               ". menet egy cser\xE9je ut\xE1n \xE1llt \xF6ssze a "
-              "csere hat\xE1r\xE1n, a(z) " +
-              Num(stay.row) +
+              "csere hat\xE1r\xE1n, " +
+              WithArticle(stay.row) +
               ". sor menet\xE9"
               "ben vagy ut\xE1na, \xEDgy egy menete sem tal\xE1lta";
       break;
