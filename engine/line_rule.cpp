@@ -1,5 +1,6 @@
 #include "engine/line_rule.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -96,6 +97,20 @@ std::string ShapeLines(std::string_view text) {
   if (!text.empty() && text.back() != '\r' && text.back() != '\n')
     shaped.append("\r\n");
   return shaped;
+}
+
+ShapedOffsets::ShapedOffsets(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+      ++i;
+    else if (text[i] == '\r' || text[i] == '\n')
+      lone_.push_back(i);
+  }
+}
+
+std::size_t ShapedOffsets::operator()(std::size_t offset) const {
+  return offset + static_cast<std::size_t>(std::lower_bound(lone_.begin(), lone_.end(), offset) -
+                                           lone_.begin());
 }
 
 }  // namespace makro

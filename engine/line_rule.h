@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace makro {
 
@@ -17,5 +18,20 @@ namespace makro {
 // The length of ShapeLines(text), found without making it: up to twice the
 // text's, when every byte is a lone CR or LF.
 [[nodiscard]] std::size_t ShapedLength(std::string_view text);
+
+// Byte offsets of a text in ShapeLines of it: each lone CR and lone LF before an offset moves it on
+// by one, as it becomes CR LF.
+//   "a" LF "b": 2 ("b") -> 3;  "x" CR LF "y": 3 -> 3
+class ShapedOffsets {
+ public:
+  explicit ShapedOffsets(std::string_view text);
+
+  // Where byte `offset` of the text stands in the shaped text; an offset
+  // at the text's end gives the shaped text's end before its added CR LF.
+  [[nodiscard]] std::size_t operator()(std::size_t offset) const;
+
+ private:
+  std::vector<std::size_t> lone_;  // the offsets of the lone CRs and LFs, ascending
+};
 
 }  // namespace makro

@@ -16,7 +16,6 @@
 namespace makro {
 namespace {
 
-constexpr char16_t kLineSeparator = 0x2028;
 constexpr char16_t kParagraphSeparator = 0x2029;
 
 // What a separator stands for: the value of kStandsProperty on its
@@ -359,7 +358,7 @@ void ReadBytes(const QTextDocument& document, int from, int to, ByteReader& read
   }
 }
 
-std::size_t DocumentByteCount(const QTextDocument& document) {
+std::size_t ByteCountBetween(const QTextDocument& document, int from, int to) {
   // Every character stands for one byte, but for separators: a block's for
   // two or none, a line separator for CR LF, CR or LF.
   class Count : public ByteReader {
@@ -371,8 +370,12 @@ std::size_t DocumentByteCount(const QTextDocument& document) {
     void BlockBoundary() override { count += 2; }
     std::size_t count = 0;
   } count;
-  ReadBytes(document, 0, document.characterCount() - 1, count);
+  ReadBytes(document, from, to, count);
   return count.count;
+}
+
+std::size_t DocumentByteCount(const QTextDocument& document) {
+  return ByteCountBetween(document, 0, document.characterCount() - 1);
 }
 
 std::string DocumentBytes(const QTextDocument& document) {

@@ -65,6 +65,10 @@ inline constexpr int kPieceLength = 1024;
 // cheap test that may say true after the last continued line is gone.
 [[nodiscard]] bool MayContinueLines(const QTextDocument& document);
 
+// The line separator of a document, as a ByteReader meets it among the
+// characters it is handed.
+inline constexpr char16_t kLineSeparator = 0x2028;
+
 // What ReadBytes hands on, in the order of the document.
 class ByteReader {
  public:
@@ -88,6 +92,10 @@ void ReadBytes(const QTextDocument& document, int from, int to, ByteReader& read
 
 // DocumentBytes(document).size(), without building it.
 [[nodiscard]] std::size_t DocumentByteCount(const QTextDocument& document);
+
+// How many bytes document positions `from` to `to` (the end not included)
+// stand for, as ReadBytes reads them, without building them.
+[[nodiscard]] std::size_t ByteCountBetween(const QTextDocument& document, int from, int to);
 
 // The bytes of the selection of `cursor`; empty without a selection.
 [[nodiscard]] std::string SelectionBytes(const QTextCursor& cursor);

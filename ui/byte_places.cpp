@@ -15,8 +15,6 @@
 namespace makro {
 namespace {
 
-constexpr char16_t kLineSeparator = 0x2028;
-
 // How many bytes each line separator of `block` stands for, in order: 2
 // for CR LF, 1 for a lone CR or LF. Empty when the block holds none.
 std::vector<unsigned char> LineSeparatorBytes(const QTextBlock& block) {
@@ -37,26 +35,23 @@ std::vector<unsigned char> LineSeparatorBytes(const QTextBlock& block) {
   return std::move(reader.sizes);
 }
 
-// The bytes of the characters of `block`, its own separator not counted.
-std::size_t BlockBytes(const QTextBlock& block) {
-  std::size_t bytes = static_cast<std::size_t>(block.length() - 1);
-  for (const unsigned char size : LineSeparatorBytes(block))
-    bytes += size - 1u;
-  return bytes;
-}
-
 }  // namespace
 
 BytePlaces::BytePlaces(const QTextDocument& document)
     : document_(document), revision_(document.revision()) {
   blockStarts_.reserve(static_cast<std::size_t>(document.blockCount()));
+  // Each block starts where the one before it, with its boundary's bytes,
+  // ends.
   std::size_t at = 0;
+  QTextBlock before;
   for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-    if (block.previous().isValid() && !ContinuesLine(block))
-      at += 2;  // the CR LF of the boundary before it
+    if (before.isValid())
+      at += ByteCountBetween(document, before.position(), block.position());
     blockStarts_.push_back(at);
-    at += BlockBytes(block);
+    before = block;
   }
+  if (before.isValid())
+    at += ByteCountBetween(document, before.position(), before.position() + before.length() - 1);
   byteCount_ = at;
 }
 
@@ -98,20 +93,6 @@ std::size_t BytePlaces::OffsetOf(int position) const {
   for (int i = 0; i < within; ++i)
     at += text[i] == QChar(kLineSeparator) ? separators[separator++] : 1;
   return at;
-}
-
-ShapedOffsets::ShapedOffsets(std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-      ++i;
-    else if (text[i] == '\r' || text[i] == '\n')
-      lone_.push_back(i);
-  }
-}
-
-std::size_t ShapedOffsets::operator()(std::size_t offset) const {
-  return offset + static_cast<std::size_t>(std::lower_bound(lone_.begin(), lone_.end(), offset) -
-                                           lone_.begin());
 }
 
 }  // namespace makro

@@ -5,8 +5,8 @@
 //
 // A box's bytes and its document's characters differ where a separator
 // stands (box_text.h): a block boundary is CR LF or no byte, a line
-// separator CR LF, CR or LF. And a box shows an engine's text cut into
-// lines by ShapeLines, which makes each lone CR and lone LF a CR LF.
+// separator CR LF, CR or LF. A box shows an engine's text cut into lines by
+// ShapeLines, whose offsets ShapedOffsets (engine/line_rule.h) gives.
 #pragma once
 
 // Qt
@@ -24,8 +24,7 @@ namespace makro {
 // while the document is not changed.
 class BytePlaces {
  public:
-  // Reads `document`, which must outlive this object; a document of n
-  // blocks costs the reading of the blocks that hold line separators.
+  // Reads `document`, which must outlive this object, once.
   explicit BytePlaces(const QTextDocument& document);
 
   // The document position of the character byte `offset` belongs to; the
@@ -51,22 +50,6 @@ class BytePlaces {
   std::vector<std::size_t> blockStarts_;  // by block number: its first character's byte
   std::size_t byteCount_ = 0;
   int revision_ = 0;
-};
-
-// Byte offsets of an engine's text in that text as a box holds it
-// (ShapeLines): each lone CR and lone LF before an offset moves it on by
-// one, as it becomes CR LF.
-//   "a" LF "b": 2 ("b") -> 3;  "x" CR LF "y": 3 -> 3
-class ShapedOffsets {
- public:
-  explicit ShapedOffsets(std::string_view text);
-
-  // Where byte `offset` of the text stands in the shaped text; an offset
-  // at the text's end gives the shaped text's end before its added CR LF.
-  [[nodiscard]] std::size_t operator()(std::size_t offset) const;
-
- private:
-  std::vector<std::size_t> lone_;  // the offsets of the lone CRs and LFs, ascending
 };
 
 }  // namespace makro

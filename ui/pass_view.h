@@ -16,6 +16,7 @@
 
 // engine
 #include "engine/expansion_notes.h"
+#include "engine/line_rule.h"
 
 // Qt
 #include <QAbstractTableModel>

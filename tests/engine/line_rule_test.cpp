@@ -34,6 +34,31 @@ TEST(ShapeLines, EndsEveryLineWithCrLf) {
   }
 }
 
+// Every byte of a text is found where the shaped text holds it: a byte that
+// is no line break as itself, after the text before it shaped; a lone CR or
+// LF as its CR LF. The end comes before the CR LF added to a last line.
+TEST(ShapedOffsets, FollowTheLineRule) {
+  for (const auto& c : kLineCases) {
+    SCOPED_TRACE(c.name);
+    const std::string& text = c.text;
+    const ShapedOffsets shape(text);
+    for (std::size_t offset = 0; offset < text.size(); ++offset) {
+      SCOPED_TRACE(offset);
+      const std::size_t at = shape(offset);
+      ASSERT_LT(at, c.expected.size());
+      const bool insideCrLf = offset > 0 && text[offset - 1] == '\r' && text[offset] == '\n';
+      if (text[offset] != '\n' && text[offset] != '\r') {
+        EXPECT_EQ(c.expected[at], text[offset]);
+        EXPECT_EQ(c.expected.substr(0, at), ShapeLines(text.substr(0, offset)).substr(0, at));
+      } else if (!insideCrLf) {
+        EXPECT_EQ(c.expected.substr(at, 2), "\r\n");
+      }
+    }
+    const bool added = !text.empty() && text.back() != '\n' && text.back() != '\r';
+    EXPECT_EQ(shape(text.size()), c.expected.size() - (added ? 2 : 0));
+  }
+}
+
 // The length is counted many bytes at a time: pairs, lone breaks and the
 // last byte meet every place within and across those runs.
 TEST(ShapeLines, LengthIsThatOfTheShapedText) {

@@ -19,7 +19,6 @@
 
 using makro::BytePlaces;
 using makro::MemoBox;
-using makro::ShapedOffsets;
 
 Q_DECLARE_METATYPE(std::string)
 
@@ -117,35 +116,6 @@ class BytePlacesTest : public QObject {
     QVERIFY(!places.Describe(*box.document()));
     MemoBox other;
     QVERIFY(!places.Describe(*other.document()));
-  }
-
-  void shapedOffsetsFollowTheLineRule_data() {
-    QTest::addColumn<std::string>("text");
-    QTest::newRow("lone LF") << std::string("a\nb");
-    QTest::newRow("lone CR") << std::string("x\ry\r\n");
-    QTest::newRow("CR LF only") << std::string("ab\r\ncd\r\n");
-    QTest::newRow("breaks of every kind") << std::string("\r\n\n\r\r\r\n\n");
-    QTest::newRow("no break") << std::string("plain");
-    QTest::newRow("empty") << std::string();
-  }
-  void shapedOffsetsFollowTheLineRule() {
-    QFETCH(std::string, text);
-    const std::string shaped = makro::ShapeLines(text);
-    const ShapedOffsets shape(text);
-    for (std::size_t offset = 0; offset < text.size(); ++offset) {
-      const std::size_t at = shape(offset);
-      QVERIFY(at < shaped.size());
-      if (text[offset] != '\n' && text[offset] != '\r') {
-        QCOMPARE(shaped[at], text[offset]);
-        // What stands before it is the text before it, shaped.
-        QCOMPARE(shaped.substr(0, at), makro::ShapeLines(text.substr(0, offset)).substr(0, at));
-      } else if (!InsideCrLf(text, offset)) {
-        QCOMPARE(shaped.substr(at, 2), std::string("\r\n"));
-      }
-    }
-    // The end: before the CR LF the line rule adds to a last line.
-    const bool added = !text.empty() && text.back() != '\n' && text.back() != '\r';
-    QCOMPARE(shape(text.size()), shaped.size() - (added ? 2 : 0));
   }
 };
 
