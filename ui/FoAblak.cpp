@@ -238,7 +238,7 @@ void TfmMakroFeld::btBeClick() {
 void TfmMakroFeld::LoadFile(const QString& fileName) {
   {
     BusyCursor busy;
-    if (!mmBe->LoadText(LoadFileBytes(fileName)))
+    if (!mmBe->LoadText(LoadInputBytes(fileName, kMaxExpandedTextBytes)))
       return;  // the window is closing
   }
   session_.InputLoaded();

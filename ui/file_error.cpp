@@ -129,6 +129,14 @@ FileError LoadError(const QString& fileName, const ByteFileError& error, std::si
                      OpenReasons(error.fault));
 }
 
+FileError LineRuleError(const QString& fileName, std::size_t maxBytes) {
+  return FileError(QStringLiteral("A fájl túl nagy: %1 (legfeljebb %2 MiB tölthető be).\n"
+                                  "A szövege túlnőtt volna %2 MiB-on, amikor minden sorvége "
+                                  "CR LF lett.")
+                       .arg(ShownName(fileName))
+                       .arg(maxBytes >> 20));
+}
+
 FileError SaveError(const QString& fileName, const ByteFileError& error) {
   if (error.step == ByteFileStep::kCreate) {
     return WithReasons(QStringLiteral("A fájl nem hozható létre:\n%1"), fileName,

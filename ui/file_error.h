@@ -29,6 +29,11 @@ class FileError : public std::runtime_error {
 [[nodiscard]] FileError LoadError(const QString& fileName, const ByteFileError& error,
                                   std::size_t maxBytes);
 
+// `fileName` is within `maxBytes`, but the input box, which makes every lone
+// CR and LF a CR LF, would hold more: "A fájl túl nagy: <name> (legfeljebb N
+// MiB tölthető be)." and the line telling why.
+[[nodiscard]] FileError LineRuleError(const QString& fileName, std::size_t maxBytes);
+
 // `fileName` could not be written, as `error` tells. One that could not be
 // created or opened gets "A fájl nem hozható létre:", the name and why when
 // known (no such folder, a folder, no permission, a read-only file, a FIFO

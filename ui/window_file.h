@@ -7,6 +7,7 @@
 #include <QString>
 
 // std
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,12 @@ namespace makro {
 // be read, or is larger than the expansion's bound, which is refused before
 // any byte is read.
 [[nodiscard]] std::string LoadFileBytes(const QString& fileName);
+
+// The bytes of `fileName` for the input box, as LoadFileBytes reads them but
+// within `maxBytes`, and refused with the FileError of LineRuleError, before
+// the box takes any, when the box's text would be longer than `maxBytes`:
+// the box makes every lone CR and LF a CR LF, which can double a file.
+[[nodiscard]] std::string LoadInputBytes(const QString& fileName, std::size_t maxBytes);
 
 // Makes `fileName` hold exactly `bytes`, replacing an existing file without a
 // question, by the rules of FileReplacement: a temporary file beside it takes

@@ -5,6 +5,9 @@
 // ui
 #include "tests/ui/window_driver.h"
 
+// engine
+#include "engine/expansion_limit.h"
+
 // Qt
 #include <QDropEvent>
 #include <QMimeData>
@@ -114,6 +117,23 @@ class DropTest : public QObject {
     DropOn(window_->mmBe, {QUrl::fromLocalFile(missing)});
     QTRY_VERIFY(report.seen);
     QVERIFY2((report.text + report.informativeText).contains(missing), qPrintable(report.text));
+    QCOMPARE(window_->mmBe->Text(), input);
+    QVERIFY(window_->btFeldolg2->isEnabled());
+  }
+
+  // A dropped file whose lone line breaks would take the box's text past the
+  // bound is refused as by "&Fájlból", before the box is filled.
+  void aFileThatTheLineRuleTakesPastTheBoundIsRefused() {
+    const std::string input = window_->mmBe->Text();
+    const QString file = window_.Path("breaks.be");
+    WriteBytes(file, std::string(makro::kMaxExpandedTextBytes / 2 + 1, '\r'));
+    SeenBox report;
+    GoOnFromNextReport(report);
+    DropOn(window_->mmBe, {QUrl::fromLocalFile(file)});
+    QTRY_VERIFY(report.seen);
+    QVERIFY2(report.text.startsWith(QStringLiteral("A fájl túl nagy: %1").arg(file)),
+             qPrintable(report.text));
+    QVERIFY2(report.text.contains(QStringLiteral("minden sorvége CR LF")), qPrintable(report.text));
     QCOMPARE(window_->mmBe->Text(), input);
     QVERIFY(window_->btFeldolg2->isEnabled());
   }

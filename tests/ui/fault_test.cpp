@@ -10,6 +10,7 @@
 #include "tests/support/file_size_limit.h"
 
 // engine
+#include "engine/expansion_limit.h"
 #include "engine/line_rule.h"
 
 // Qt
@@ -143,6 +144,47 @@ class FaultTest : public QObject {
     QCOMPARE(report.icon, QMessageBox::Critical);
     QCOMPARE(report.text, QStringLiteral("A fájl túl nagy: %1 (legfeljebb 256 MiB tölthető be).")
                               .arg(QDir::toNativeSeparators(path)));
+    QCOMPARE(window_->mmBe->Text(), input);
+    ExpectExpandedStateKept();
+
+    // The save dialog still proposes the file loaded before.
+    SeenDialog save;
+    AcceptNextFileDialog(window_.Path("out.ki"), &save);
+    Click(window_->btKi);
+    QCOMPARE(save.proposedName, QStringLiteral("in.be"));
+  }
+
+  // A file within the bound whose lone line breaks, each made CR LF, would
+  // take the box's text past it: refused before the box is filled, with the
+  // earlier text and state kept. One byte less of the breaks would fit.
+  void aFileThatTheLineRuleTakesPastTheBoundIsRefused_data() {
+    QTest::addColumn<char>("lineBreak");
+    QTest::newRow("lone CRs") << '\r';
+    QTest::newRow("lone LFs") << '\n';
+  }
+  void aFileThatTheLineRuleTakesPastTheBoundIsRefused() {
+    QFETCH(char, lineBreak);
+    const QString path = window_.Path("breaks.be");
+    const std::string breaks(makro::kMaxExpandedTextBytes / 2 + 1, lineBreak);
+    QVERIFY(breaks.size() <= makro::kMaxExpandedTextBytes);
+    QCOMPARE(makro::ShapedLength(breaks), makro::kMaxExpandedTextBytes + 2);
+    WriteBytes(path, breaks);
+    WriteBytes(window_.Path("in.be"), kSample);
+    AcceptNextFileDialog(window_.Path("in.be"));
+    Click(window_->btBe);
+    EnterExpandedState();
+    const std::string input = window_->mmBe->Text();
+
+    AcceptNextFileDialog(path);
+    SeenBox report;
+    GoOnFromNextReport(report);
+    Click(window_->btBe);
+    QVERIFY(report.seen);
+    QCOMPARE(report.icon, QMessageBox::Critical);
+    QCOMPARE(report.text,
+             QStringLiteral("A fájl túl nagy: %1 (legfeljebb 256 MiB tölthető be).\n"
+                            "A szövege túlnőtt volna 256 MiB-on, amikor minden sorvége CR LF lett.")
+                 .arg(QDir::toNativeSeparators(path)));
     QCOMPARE(window_->mmBe->Text(), input);
     ExpectExpandedStateKept();
 

@@ -128,6 +128,48 @@ class WindowFileTest : public QObject {
     QVERIFY(QDir(dir_->filePath(QStringLiteral("folder"))).isEmpty());
   }
 
+  // The input box makes each lone CR or LF a CR LF: a file is refused when
+  // that text, not only the file, would pass the bound; one that just fits
+  // comes back byte for byte, its line breaks as they were.
+  void theInputIsHeldToTheBoundAfterTheLineRule_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("maxBytes");
+    QTest::addColumn<QString>("refusal");  // null: loaded
+    const QString lineRule = QStringLiteral("amikor minden sorvége CR LF lett");
+    const QString size = QStringLiteral("tölthető be).");
+    QTest::newRow("lone CRs that fit") << QByteArray("a\rb\r") << 6 << QString();
+    QTest::newRow("lone CRs one byte over") << QByteArray("a\rb\r") << 5 << lineRule;
+    QTest::newRow("lone LFs that fit") << QByteArray("\n\n\n") << 6 << QString();
+    QTest::newRow("lone LFs one byte over") << QByteArray("\n\n\n") << 5 << lineRule;
+    QTest::newRow("a last line without a break") << QByteArray("a\r\nb") << 5 << lineRule;
+    QTest::newRow("CR LF throughout at the bound") << QByteArray("a\r\nb\r\n") << 6 << QString();
+    QTest::newRow("the file itself over") << QByteArray("abcde") << 4 << size;
+  }
+  void theInputIsHeldToTheBoundAfterTheLineRule() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, maxBytes);
+    QFETCH(QString, refusal);
+    const QString file = dir_->filePath(QStringLiteral("in.be"));
+    Put(file, bytes.toStdString());
+    std::string loaded;
+    const QString message =
+        FileErrorOf([&] { loaded = makro::LoadInputBytes(file, std::size_t(maxBytes)); });
+    if (refusal.isNull()) {
+      QVERIFY2(message.isNull(), qPrintable(message));
+      QCOMPARE(loaded, bytes.toStdString());
+      return;
+    }
+    QVERIFY2(
+        message.startsWith(
+            QStringLiteral("A fájl túl nagy: %1 (legfeljebb ").arg(QDir::toNativeSeparators(file))),
+        qPrintable(message));
+    QVERIFY2(message.contains(refusal), qPrintable(message));
+    // The file alone is refused for its size, without a word of the lines.
+    QCOMPARE(message.contains(QStringLiteral("sorvége")),
+             refusal.contains(QStringLiteral("sorvége")));
+    QVERIFY(loaded.empty());
+  }
+
   // A disk of 2 MiB that holds the old file of 1 MiB: a save by rename needs
   // room for both, one in place only for the new text.
   void aFullDiskKeepsTheOldFile_data() {
