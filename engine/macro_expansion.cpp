@@ -18,6 +18,14 @@ class FlatText {
 
   detail::PassOutcome Pass(const MacroTable& table, std::int32_t row,
                            const detail::PassBounds& bounds) {
+    // A text that may still grow to the bound is given room for all of it,
+    // once: grown step by step, its copies would each be placed past the
+    // blocks of the last, and the heap, which keeps what it was given,
+    // would hold every size the text passed through besides the two texts.
+    if (text_.size() > bounds.maxBytes / 4 && output_.capacity() < bounds.maxBytes) {
+      std::string().swap(output_);
+      output_.reserve(bounds.maxBytes);
+    }
     const detail::PassOutcome outcome =
         detail::ExpandPass(text_, table, table.Cell(kNameColumn, row), output_, bounds);
     if (outcome == detail::PassOutcome::kExpanded)
