@@ -123,6 +123,97 @@ class LineCounter {
   std::size_t lineStart_ = 0;
 };
 
+// Where the lines of a pass's text begin, carried from one pass's text to
+// the next. A pass changes its text only at its calls, so counting each
+// text's lines afresh would read every byte of it again for every pass; the
+// line starts of the text after a pass are instead those of the text it read
+// in each copied run, moved with the run, and those found in the bodies it
+// put in. Only the last byte of a copied run is looked at again, since a CR
+// there ends a line or not by the byte that now follows it.
+class LineStarts {
+ public:
+  explicit LineStarts(std::string_view text) : size_(text.size()) {
+    Scan(text, 0, text.size(), starts_);
+  }
+
+  // `after` is what `pass` left of the text these are the lines of,
+  // `readLength` bytes long.
+  void AfterPass(std::string_view after, const PassRecord& pass, std::size_t readLength) {
+    if (pass.calls.empty())
+      return;
+    next_.clear();
+    std::size_t readAt = 0;
+    std::size_t outAt = 0;
+    for (const CallRecord& call : pass.calls) {
+      MAKRO_CHECK(call.inserted == outAt + (call.at - readAt), "a copied run moved unevenly");
+      const bool copied = call.at > readAt;
+      Move(readAt, copied ? call.at - 1 : readAt, outAt);
+      Scan(after, copied ? call.inserted - 1 : call.inserted, call.inserted + call.insertedLength,
+           next_);
+      readAt = call.end;
+      outAt = call.inserted + call.insertedLength;
+    }
+    // The last run ends the text before and after, so its last byte keeps its line end.
+    Move(readAt, readLength, outAt);
+    starts_.swap(next_);
+    size_ = after.size();
+  }
+
+  [[nodiscard]] std::pair<std::int32_t, std::int32_t> At(std::size_t offset) const {
+    offset = std::min(offset, size_);
+    const auto it = std::upper_bound(starts_.begin(), starts_.end(), offset);
+    const std::size_t lineStart = it == starts_.begin() ? 0 : *(it - 1);
+    return {static_cast<std::int32_t>(it - starts_.begin() + 1),
+            static_cast<std::int32_t>(offset - lineStart + 1)};
+  }
+
+  void Place(NotePlace& place) const {
+    const auto [line, column] = At(place.offset);
+    place.line = line;
+    place.column = column;
+  }
+
+ private:
+  // Appends where a line begins after each line end at [from, to) of
+  // `text`: each LF, and each CR without an LF after it.
+  static void Scan(std::string_view text, std::size_t from, std::size_t to,
+                   std::vector<std::size_t>& starts) {
+    const char* const base = text.data();
+    const std::size_t n = text.size();
+    std::size_t i = from;
+    while (i < to) {
+      const void* hit = std::memchr(base + i, '\n', to - i);
+      const std::size_t lf =
+          hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - base) : to;
+      for (std::size_t j = i; j < lf;) {
+        const void* cr = std::memchr(base + j, '\r', lf - j);
+        if (!cr)
+          break;
+        const std::size_t c = static_cast<std::size_t>(static_cast<const char*>(cr) - base);
+        if (c + 1 >= n || base[c + 1] != '\n')
+          starts.push_back(c + 1);
+        j = c + 1;
+      }
+      if (lf < to)
+        starts.push_back(lf + 1);
+      i = lf + 1;
+    }
+  }
+
+  // The line starts after the line ends at [from, to) of the text read,
+  // moved to the run copied to `outFrom`.
+  void Move(std::size_t from, std::size_t to, std::size_t outFrom) {
+    const auto first = std::upper_bound(starts_.begin(), starts_.end(), from);
+    const auto last = std::upper_bound(first, starts_.end(), to);
+    for (auto it = first; it != last; ++it)
+      next_.push_back(*it - from + outFrom);
+  }
+
+  std::size_t size_ = 0;
+  std::vector<std::size_t> starts_;  // ascending
+  std::vector<std::size_t> next_;    // the next text's, while it is built
+};
+
 // Whether a line ends between `from` and `to` of `text`.
 bool LineEndBetween(std::string_view text, std::size_t from, std::size_t to) {
   to = std::min(to, text.size());
@@ -443,8 +534,8 @@ std::string RowWord(std::int32_t row) {
 
 // The notes of one pass: its summary, then each call and each argument
 // from elsewhere, places in the text it read.
-void AddPassNotes(std::string_view text, const PassRecord& pass, std::vector<Note>& notes) {
-  LineCounter lines(text);
+void AddPassNotes(std::string_view text, const PassRecord& pass, const LineStarts& lines,
+                  std::vector<Note>& notes) {
   const std::size_t callLength = pass.name.size() + 4;
   Note done;
   done.kind = NoteKind::kPassDone;
@@ -842,6 +933,7 @@ ExpansionOutcome ExpandOnNotedRoad(std::string text, const MacroTable& table,
   if (control.keepGoing)
     bounds.keepGoing = [&] { return control.keepGoing(passesDone, passCount); };
   std::vector<InsertedRun> runs;
+  LineStarts lines(text);
   std::string output;
   notes.passes.reserve(static_cast<std::size_t>(passCount));
   for (std::int32_t row = 1; row <= passCount; ++row, ++passesDone) {
@@ -858,10 +950,11 @@ ExpansionOutcome ExpandOnNotedRoad(std::string text, const MacroTable& table,
       case detail::PassOutcome::kCancelled:
         return ExpansionOutcome::kCancelled;
     }
-    AddPassNotes(text, record, notes.notes);
+    AddPassNotes(text, record, lines, notes.notes);
     if (!record.calls.empty()) {
       runs = RunsAfterPass(runs, record, text.size());
       text.swap(output);
+      lines.AfterPass(text, record, output.size());
     }
     // After the swap, `output` holds the text the pass read.
     if (texts)
@@ -872,7 +965,6 @@ ExpansionOutcome ExpandOnNotedRoad(std::string text, const MacroTable& table,
   }
   std::vector<Stay> stays = CallPatterns(text, emptyNames);
   TraceStays(stays, notes.passes, table, rows);
-  LineCounter lines(text);
   for (const Stay& stay : stays) {
     Note note;
     note.kind = NoteKind::kCallLeftAsText;

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 // std
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // engine
@@ -218,6 +220,42 @@ Problem CheckStay(const Note& note, const std::vector<PassRecord>& passes,
   return std::nullopt;
 }
 
+// The 1-based line and column of byte `offset` of `text`, counted byte by
+// byte from the start: a line ends at each CR LF, lone CR and lone LF.
+std::pair<std::int32_t, std::int32_t> CountedPlace(const std::string& text, std::size_t offset) {
+  std::int32_t line = 1;
+  std::size_t lineStart = 0;
+  for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+    const bool crBeforeLf = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+    if ((text[i] == '\r' && !crBeforeLf) || text[i] == '\n') {
+      ++line;
+      lineStart = i + 1;
+    }
+  }
+  return {line, static_cast<std::int32_t>(std::min(offset, text.size()) - lineStart + 1)};
+}
+
+// Whether the line and column of each note in `kind` of text (in `text`, or
+// for a pass's text in texts[pass - 1]) are those its offset stands at.
+Problem CheckLinesAndColumns(const std::vector<Note>& notes, NotedText kind,
+                             const std::vector<std::string>& texts) {
+  for (const Note& note : notes) {
+    if (note.place.text != kind)
+      continue;
+    const std::size_t k =
+        kind == NotedText::kPassText ? static_cast<std::size_t>(note.place.pass - 1) : 0;
+    if (k >= texts.size())
+      return "a note's place is in no text: " + note.text;
+    const auto [line, column] = CountedPlace(texts[k], note.place.offset);
+    if (note.place.line != line || note.place.column != column) {
+      return "a note at " + std::to_string(note.place.line) + ":" +
+             std::to_string(note.place.column) + " stands at " + std::to_string(line) + ":" +
+             std::to_string(column) + ": " + note.text;
+    }
+  }
+  return std::nullopt;
+}
+
 reference::MacroTable ReferenceTable(const MacroTable& table) {
   reference::MacroTable copy;
   copy.MacroCount = table.MacroCount();
@@ -263,6 +301,10 @@ Problem CheckExpansion(const std::string& rest, const MacroTable& table) {
     if (auto problem = CheckPass(notes.passes[k], texts[k], texts[k + 1], ref))
       return problem;
   }
+  if (auto problem = CheckLinesAndColumns(notes.notes, NotedText::kPassText, texts))
+    return problem;
+  if (auto problem = CheckLinesAndColumns(notes.notes, NotedText::kOutput, {output}))
+    return problem;
   bool emptyName = false;
   for (std::size_t row = 1; row < ref.rows.size(); ++row) {
     emptyName = emptyName ||
@@ -304,6 +346,8 @@ Problem CheckCase(const std::vector<std::string>& texts) {
       definitions += note.kind == NoteKind::kDefinitionFound;
     if (definitions != noted.MacroCount())
       return std::string("not one note per definition");
+    if (auto problem = CheckLinesAndColumns(notes, NotedText::kInput, {text}))
+      return problem;
     for (std::int32_t row = 0; row < plain.RowCount(); ++row) {
       for (int column = 0; column < kMacroColumnCount; ++column) {
         if (plain.Cell(column, row) != noted.Cell(column, row))

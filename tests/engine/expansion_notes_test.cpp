@@ -398,6 +398,50 @@ TEST(ExpansionNotes, PassTextsStepBothWays) {
   }
 }
 
+// A replacement can join a CR before a call and an LF that begins its
+// body into one line end, or a CR that ends a body and an LF after the
+// call; the places in the texts after it count lines as those texts have
+// them.
+TEST(ExpansionNotes, CountLinesAcrossTheSeamsOfReplacements) {
+  struct Case {
+    const char* name;
+    std::string body;  // of A, the first pass; B, the second, is "b"
+    std::string text;
+    std::int32_t line, column;  // of the call of B, in the text the second pass read
+  };
+  const Case cases[] = {
+      {"a CR before the call, an LF first in the body", "\nz", "x\r!!A!! !!B!!\r\n", 2, 3},
+      {"a CR last in the body, an LF after the call", "z\r", "!!A!!\n!!B!!\r\n", 2, 1},
+      {"an empty body between a CR and an LF", "", "x\r!!A!!\ny !!B!!", 2, 3},
+      {"a CR before the call, a body without a line end", "z", "x\r!!A!! !!B!!", 2, 3},
+      {"line ends in the body", "\r\n\r\r\n\n", "!!A!!!!B!!\r\n", 5, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MacroTable table = Collected(Def("A", c.body) + Def("B", "b"));
+    PassTexts texts;
+    ExpandedText result;
+    ExpansionNotes notes;
+    ASSERT_EQ(ExpandAllMacrosNoted(c.text, table, {}, result, notes, &texts),
+              ExpansionOutcome::kDone);
+    const std::string output = result.TakeJoined();
+    const std::vector<Note> calls = NotesOf(notes, NoteKind::kCallReplaced);
+    ASSERT_EQ(calls.size(), 2U);
+    EXPECT_EQ(calls[1].place.pass, 2);
+    EXPECT_EQ(calls[1].place.line, c.line);
+    EXPECT_EQ(calls[1].place.column, c.column);
+    for (const Note& note : notes.notes) {
+      SCOPED_TRACE(note.text);
+      const std::pair<std::int32_t, std::int32_t> place{note.place.line, note.place.column};
+      if (note.place.text == NotedText::kPassText) {
+        EXPECT_EQ(place, LineAndColumn(texts.After(note.place.pass - 1), note.place.offset));
+      } else if (note.place.text == NotedText::kOutput) {
+        EXPECT_EQ(place, LineAndColumn(output, note.place.offset));
+      }
+    }
+  }
+}
+
 TEST(LineAndColumn, CountsEveryKindOfLineEnd) {
   const std::string text = "ab\r\ncd\ne\rf\r\n";
   struct Case {
