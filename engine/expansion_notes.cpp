@@ -142,6 +142,7 @@ class LineStarts {
     if (pass.calls.empty())
       return;
     next_.clear();
+    moved_ = 0;
     std::size_t readAt = 0;
     std::size_t outAt = 0;
     for (const CallRecord& call : pass.calls) {
@@ -157,13 +158,14 @@ class LineStarts {
     Move(readAt, readLength, outAt);
     starts_.swap(next_);
     size_ = after.size();
+    hint_ = 0;
   }
 
   [[nodiscard]] std::pair<std::int32_t, std::int32_t> At(std::size_t offset) const {
     offset = std::min(offset, size_);
-    const auto it = std::upper_bound(starts_.begin(), starts_.end(), offset);
-    const std::size_t lineStart = it == starts_.begin() ? 0 : *(it - 1);
-    return {static_cast<std::int32_t>(it - starts_.begin() + 1),
+    hint_ = After(starts_, hint_, offset);
+    const std::size_t lineStart = hint_ == 0 ? 0 : starts_[hint_ - 1];
+    return {static_cast<std::int32_t>(hint_ + 1),
             static_cast<std::int32_t>(offset - lineStart + 1)};
   }
 
@@ -203,15 +205,54 @@ class LineStarts {
   // The line starts after the line ends at [from, to) of the text read,
   // moved to the run copied to `outFrom`.
   void Move(std::size_t from, std::size_t to, std::size_t outFrom) {
-    const auto first = std::upper_bound(starts_.begin(), starts_.end(), from);
-    const auto last = std::upper_bound(first, starts_.end(), to);
-    for (auto it = first; it != last; ++it)
-      next_.push_back(*it - from + outFrom);
+    moved_ = After(starts_, moved_, from);
+    const std::size_t last = After(starts_, moved_, to);
+    for (std::size_t k = moved_; k < last; ++k)
+      next_.push_back(starts_[k] - from + outFrom);
+    moved_ = last;
+  }
+
+  // The index of the first of `starts` after `offset`, searched from
+  // `hint` outwards in growing steps: the places asked for mostly follow
+  // each other closely, in text order, in a text of many lines.
+  static std::size_t After(const std::vector<std::size_t>& starts, std::size_t hint,
+                           std::size_t offset) {
+    const auto begin = starts.begin();
+    const std::size_t n = starts.size();
+    hint = std::min(hint, n);
+    if (hint > 0 && starts[hint - 1] > offset) {
+      // Back: the answer is below hint.
+      std::size_t step = 1;
+      std::size_t low = hint - 1;
+      while (low > 0 && starts[low - 1] > offset) {
+        const std::size_t next = low > step ? low - step : 0;
+        if (starts[next] <= offset)
+          return static_cast<std::size_t>(std::upper_bound(begin + next, begin + low, offset) -
+                                          begin);
+        low = next;
+        step *= 2;
+      }
+      return low;
+    }
+    // Forward: the answer is at or above hint.
+    std::size_t step = 1;
+    std::size_t high = hint;
+    while (high < n && starts[high] <= offset) {
+      const std::size_t next = std::min(n, high + step);
+      if (next == n || starts[next] > offset)
+        return static_cast<std::size_t>(std::upper_bound(begin + high + 1, begin + next, offset) -
+                                        begin);
+      high = next;
+      step *= 2;
+    }
+    return high;
   }
 
   std::size_t size_ = 0;
   std::vector<std::size_t> starts_;  // ascending
   std::vector<std::size_t> next_;    // the next text's, while it is built
+  std::size_t moved_ = 0;            // into starts_: where the last Move stopped
+  mutable std::size_t hint_ = 0;     // into starts_: the answer of the last At
 };
 
 // Whether a line ends between `from` and `to` of `text`.
