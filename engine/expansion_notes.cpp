@@ -207,8 +207,13 @@ class LineStarts {
   void Move(std::size_t from, std::size_t to, std::size_t outFrom) {
     moved_ = After(starts_, moved_, from);
     const std::size_t last = After(starts_, moved_, to);
-    for (std::size_t k = moved_; k < last; ++k)
-      next_.push_back(starts_[k] - from + outFrom);
+    // Sized first, so that the copy is one loop without a check per element.
+    const std::size_t at = next_.size();
+    next_.resize(at + (last - moved_));
+    std::size_t* const target = next_.data() + at;
+    const std::size_t* const source = starts_.data() + moved_;
+    for (std::size_t k = 0; k < last - moved_; ++k)
+      target[k] = source[k] - from + outFrom;
     moved_ = last;
   }
 
