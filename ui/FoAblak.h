@@ -85,10 +85,10 @@ class TfmMakroFeld : public QWidget {
   // mmKi; enables btFeldolg2, btKi keeps its state.
   void btFeldolg1Click();
   // Expansion of mmKi in place, bounded by kMaxExpandedTextBytes; enables
-  // btKi. After kProgressDelay a window-modal dialog shows the passes done and
-  // can cancel. A text that would pass the bound (a macro that calls itself)
-  // gets an error box instead; then, as after cancelling, mmKi and the buttons
-  // stay as they were.
+  // btKi. After kProgressDelay a progress dialog shows the passes done and
+  // can cancel, while the window takes no input. A text that would pass the bound (a macro that
+  // calls itself) gets an error box instead; then, as after cancelling, mmKi and the buttons stay
+  // as they were.
   void btFeldolg2Click();
   // Any change of mmBe: disables btFeldolg2 and btKi.
   void mmBeChange();

@@ -44,9 +44,9 @@ class WorkProgress {
   WorkProgress& operator=(const WorkProgress&) = delete;
 
   // Whether to go on. Before kProgressDelay has passed: true, and nothing else
-  // happens. Afterwards the dialog is shown over `window` (window-modal, so
-  // no click reaches the window meanwhile, with the busy cursor that still
-  // lets the user press its button) with label(done, total); now and then
+  // happens. Afterwards the dialog is shown over `window` (the window taking
+  // no input meanwhile, as the top of this file says, with the busy cursor
+  // that still lets the user press its button) with label(done, total); now and then
   // the pending events are processed, so that it repaints and sees its
   // "Mégse" button, Esc and close box. Returns false once the user cancelled
   // or the window was asked to close.
