@@ -129,12 +129,26 @@ std::uint32_t CallNames::Lookup(std::string_view word, std::int32_t row) const {
 }
 
 std::uint32_t CallNames::CalledAt(std::string_view text, std::size_t q, std::int32_t row) const {
-  const std::size_t end = PatternNameEnd(text, q, longestName_);
-  if (end == std::string_view::npos)
+  const std::size_t n = text.size();
+  if (q + 3 >= n)
+    return kNoName;  // no room for a name and the closing pair
+  const char first = text[q + 2];
+  if (IsBang(first)) {
+    if (!IsBang(text[q + 3]) || emptyName_ == kNoName || !KeptAfter(emptyName_, row))
+      return kNoName;
+    return emptyName_;
+  }
+  if (IsSeparator(first))
     return kNoName;
-  if (end == q + 2)
-    return emptyName_ != kNoName && KeptAfter(emptyName_, row) ? emptyName_ : kNoName;
-  return Lookup(text.substr(q + 2, end - q - 2), row);
+  // A word longer than every name calls none, so the scan stops there.
+  const std::size_t start = q + 2;
+  const std::size_t limit = std::min(n, start + longestName_ + 1);
+  std::size_t end = start + 1;
+  while (end < limit && !IsSeparator(text[end]))
+    ++end;
+  if (end - start > longestName_ || end + 1 >= n || !IsBang(text[end]) || !IsBang(text[end + 1]))
+    return kNoName;
+  return Lookup(text.substr(start, end - start), row);
 }
 
 void CallNames::Scan(std::string_view text, std::size_t from, std::int32_t row, std::uint32_t base,

@@ -25,7 +25,6 @@
 
 // engine
 #include "engine/engine_check.h"
-#include "engine/macro_call.h"
 #include "engine/macro_collection.h"
 #include "engine/single_pass.h"
 #include "engine/text_scanning.h"
@@ -688,11 +687,16 @@ struct Stay {
 // when `emptyNames`, every "!!!!" (the pattern of the empty name).
 std::vector<Stay> CallPatterns(std::string_view text, bool emptyNames) {
   std::vector<Stay> found;
-  for (std::size_t i = text.find("!!"); i != std::string_view::npos; i = text.find("!!", i + 1)) {
-    const std::size_t e = detail::PatternNameEnd(text, i);
-    if (e == std::string_view::npos || (e == i + 2 && !emptyNames))
+  const std::size_t n = text.size();
+  for (std::size_t i = text.find("!!"); i != std::string_view::npos && i + 4 <= n;
+       i = text.find("!!", i + 1)) {
+    std::size_t e = i + 2;
+    while (e < n && !IsSeparator(text[e]))
+      ++e;
+    if (e == i + 2 && !emptyNames)
       continue;
-    found.push_back({i, e + 2 - i, text.substr(i + 2, e - i - 2), i});
+    if (e + 2 <= n && text[e] == '!' && text[e + 1] == '!')
+      found.push_back({i, e + 2 - i, text.substr(i + 2, e - i - 2), i});
   }
   return found;
 }

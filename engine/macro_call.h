@@ -35,28 +35,6 @@ namespace makro::detail {
   return nameLength + 4;
 }
 
-// Where the name of the call pattern that begins at offset `q` of `text`
-// ends, text[q] and text[q + 1] being "!": the name is the word from q + 2 up
-// to there, empty for "!!!!", and the closing "!!" follows it. npos when no
-// call pattern begins at `q`, or when its name would be longer than
-// `longest` bytes.
-//   "a !!M1!! b", q 2 -> 6      "!!!!", q 0 -> 2      "!!M1 !!", q 0 -> npos
-[[nodiscard]] inline std::size_t PatternNameEnd(std::string_view text, std::size_t q,
-                                                std::size_t longest = std::string_view::npos) {
-  const std::size_t n = text.size();
-  if (q + 3 >= n)
-    return std::string_view::npos;  // no room for a name and the closing pair
-  const std::size_t start = q + 2;
-  // A word longer than `longest` is no name wanted, so the scan stops there.
-  const std::size_t limit = longest >= n - start ? n : start + longest + 1;
-  std::size_t end = start;
-  while (end < limit && !IsSeparator(text[end]))
-    ++end;
-  if (end - start > longest || end + 1 >= n || text[end] != '!' || text[end + 1] != '!')
-    return std::string_view::npos;
-  return end;
-}
-
 // What a call needs of its macro, taken once from its first row: every call
 // finds the same row.
 struct MacroShape {

@@ -51,38 +51,6 @@ const ArgumentsCase kArgumentsCases[] = {
 // The arguments are the same whether the text is at hand whole or comes in
 // pieces of any size, and are asked for more only where a run reaches the end
 // of what is at hand.
-struct PatternCase {
-  const char* name;
-  std::string_view text;
-  std::size_t q;
-  std::size_t longest;
-  std::size_t end;  // npos: no call pattern at q
-};
-
-constexpr std::size_t kNone = std::string_view::npos;
-
-const PatternCase kPatternCases[] = {
-    {"a name", "a !!M1!! b", 2, kNone, 6},
-    {"the empty name", "!!!!", 0, kNone, 2},
-    {"a separator ends the word before the pair", "!!M1 !!", 0, kNone, kNone},
-    {"no closing pair", "!!M1", 0, kNone, kNone},
-    {"one ! after the word", "!!M1!", 0, kNone, kNone},
-    {"too short for a pattern", "!!!", 0, kNone, kNone},
-    {"a run of five: the empty name first", "!!!!!", 0, kNone, 2},
-    {"a run of five: the empty name one further on", "!!!!!", 1, kNone, 3},
-    {"accented letters and TAB are word bytes", "!!á	û!!", 0, kNone, 5},
-    {"a name as long as allowed", "!!ABC!!", 0, 3, 5},
-    {"a name longer than allowed", "!!ABCD!!", 0, 3, kNone},
-    {"at the end of a longer text", "x !!M!!", 2, kNone, 5},
-};
-
-TEST(PatternNameEnd, FindsTheNameBetweenThePairs) {
-  for (const PatternCase& c : kPatternCases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(PatternNameEnd(c.text, c.q, c.longest), c.end);
-  }
-}
-
 TEST(TakeArguments, TakesTheWordsAfterTheCallWhereverTheTextIsCut) {
   for (const auto& c : kArgumentsCases) {
     for (std::size_t given = 0; given <= c.text.size(); ++given) {
