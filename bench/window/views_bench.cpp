@@ -12,6 +12,7 @@
 
 // bench
 #include "bench/generated_texts.h"
+#include "bench/window/step_figures.h"
 
 // ui
 #include "ui/FoAblak.h"
@@ -37,30 +38,16 @@
 
 namespace {
 
+using makro::bench::Figures;
+using makro::bench::Milliseconds;
+using makro::bench::Print;
+
 using makro::TfmMakroFeld;
 
 void Repaint(QWidget& widget) {
   QCoreApplication::processEvents();
   widget.repaint();
   QGuiApplication::sync();
-}
-
-double Milliseconds(const QElapsedTimer& timer) {
-  return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-struct Figures {
-  const char* what;
-  std::vector<double> ms;
-};
-
-void Print(const Figures& f) {
-  std::vector<double> sorted = f.ms;
-  std::sort(sorted.begin(), sorted.end());
-  const QString what = QString::fromUtf8(f.what);
-  std::printf("%s%s  median %7.1f ms   min %7.1f   max %7.1f   (%zu runs)\n", qPrintable(what),
-              qPrintable(QString(std::max<qsizetype>(0, 44 - what.size()), QLatin1Char(' '))),
-              sorted[sorted.size() / 2], sorted.front(), sorted.back(), sorted.size());
 }
 
 // Runs `act` and times it to the repainted `shown()`.
@@ -154,7 +141,7 @@ int main(int argc, char* argv[]) {
               qPrintable(QGuiApplication::platformName()), macros, macros == 1 ? "macro" : "macros",
               mebibytes, noteCount);
   for (const Figures* f : {&openPasses, &step, &openNotes, &toEnd, &choose})
-    Print(*f);
+    Print(*f, 44);
   std::printf("the note chosen: %s\n", qPrintable(chosenPlace));
   return 0;
 }

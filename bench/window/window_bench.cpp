@@ -23,6 +23,7 @@
 
 // bench
 #include "bench/generated_texts.h"
+#include "bench/window/step_figures.h"
 
 // ui
 #include "ui/FoAblak.h"
@@ -56,6 +57,10 @@
 
 namespace {
 
+using makro::bench::Figures;
+using makro::bench::Milliseconds;
+using makro::bench::Print;
+
 using makro::TfmMakroFeld;
 
 // What follows a handler until the user sees its result: the events it left
@@ -65,10 +70,6 @@ void Repaint(QWidget& window) {
   QCoreApplication::processEvents();
   window.repaint();
   QGuiApplication::sync();
-}
-
-double Milliseconds(const QElapsedTimer& timer) {
-  return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
 // The time from a click on `button` to the repainted window.
@@ -123,21 +124,6 @@ bool ShowsText(makro::MemoBox& box) {
     }
   }
   return false;
-}
-
-struct Figures {
-  const char* what;
-  std::vector<double> ms;
-};
-
-void Print(const Figures& f) {
-  std::vector<double> sorted = f.ms;
-  std::sort(sorted.begin(), sorted.end());
-  // Padded by characters, not by the bytes of their UTF-8.
-  const QString what = QString::fromUtf8(f.what);
-  std::printf("%s%s  median %7.1f ms   min %7.1f   max %7.1f   (%zu runs)\n", qPrintable(what),
-              qPrintable(QString(std::max<qsizetype>(0, 40 - what.size()), QLatin1Char(' '))),
-              sorted[sorted.size() / 2], sorted.front(), sorted.back(), sorted.size());
 }
 
 void WriteFile(const QString& fileName, const std::string& bytes) {
@@ -356,7 +342,7 @@ int main(int argc, char* argv[]) {
   for (const Road& road : roads) {
     std::printf("%s\n", road.name);
     for (const Figures* f : {&road.load, &road.collect, &road.expand, &road.save})
-      Print(*f);
+      Print(*f, 40);
   }
   const auto whole = [](const Road& road) {
     return Median(road.load.ms) + Median(road.collect.ms) + Median(road.expand.ms) +
@@ -364,8 +350,8 @@ int main(int argc, char* argv[]) {
   };
   std::printf("whole road, no line break / lines of 80 bytes: %.0f / %.0f ms = %.2f\n",
               whole(roads[1]), whole(roads[0]), whole(roads[1]) / whole(roads[0]));
-  Print(typing);
-  Print(startup);
+  Print(typing, 40);
+  Print(startup, 40);
   if (huge)
     RunHuge(window, dir);
   return 0;
