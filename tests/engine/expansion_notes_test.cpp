@@ -9,18 +9,13 @@
 
 // engine
 #include "engine/macro_collection.h"
+#include "tests/engine/definition_text.h"
 #include "tests/engine/table_rows.h"
 
 namespace makro {
 namespace {
 
-std::string Def(const std::string& header, const std::string& body) {
-  return std::string("!!DEF!! ")
-      .append(header)
-      .append("\r\n")
-      .append(body)
-      .append("\r\n!!ENDDEF!!\r\n");
-}
+using testing::Def;
 
 // What a test expects of one note: its kind, rows, reason and place, and a
 // piece its text must hold.

@@ -8,18 +8,12 @@
 #include <vector>
 
 #include "engine/macro_collection.h"
+#include "tests/engine/definition_text.h"
 
 namespace makro {
 namespace {
 
-// A definition in the collected syntax.
-std::string Def(const std::string& header, const std::string& body) {
-  return std::string("!!DEF!! ")
-      .append(header)
-      .append("\r\n")
-      .append(body)
-      .append("\r\n!!ENDDEF!!\r\n");
-}
+using testing::Def;
 
 MacroTable Collected(const std::string& definitions) {
   MacroTable table;
