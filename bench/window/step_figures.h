@@ -1,10 +1,14 @@
-// The timings of one step of the window's benchmarks, and how they are
-// printed: the same columns for every step and both programs.
+// What the window's benchmarks share: when a step counts as seen, its
+// timings, and how they are printed, in the same columns for every step and
+// both programs.
 #pragma once
 
 // Qt
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QString>
+#include <QWidget>
 
 // std
 #include <algorithm>
@@ -12,6 +16,15 @@
 #include <vector>
 
 namespace makro::bench {
+
+// What follows a handler until the user sees its result: the events it left
+// pending (layout, scroll bars, updates), a synchronous repaint of `window`,
+// and the window system's having taken it.
+inline void Repaint(QWidget& window) {
+  QCoreApplication::processEvents();
+  window.repaint();
+  QGuiApplication::sync();
+}
 
 // The milliseconds `timer` has run.
 inline double Milliseconds(const QElapsedTimer& timer) {

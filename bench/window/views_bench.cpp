@@ -41,14 +41,9 @@ namespace {
 using makro::bench::Figures;
 using makro::bench::Milliseconds;
 using makro::bench::Print;
+using makro::bench::Repaint;
 
 using makro::TfmMakroFeld;
-
-void Repaint(QWidget& widget) {
-  QCoreApplication::processEvents();
-  widget.repaint();
-  QGuiApplication::sync();
-}
 
 // Runs `act` and times it to the repainted `shown()`.
 template <typename Act, typename Shown>

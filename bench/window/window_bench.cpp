@@ -60,17 +60,9 @@ namespace {
 using makro::bench::Figures;
 using makro::bench::Milliseconds;
 using makro::bench::Print;
+using makro::bench::Repaint;
 
 using makro::TfmMakroFeld;
-
-// What follows a handler until the user sees its result: the events it left
-// pending (layout, scroll bars, updates), a synchronous repaint of the whole
-// window, and the window system's having taken it.
-void Repaint(QWidget& window) {
-  QCoreApplication::processEvents();
-  window.repaint();
-  QGuiApplication::sync();
-}
 
 // The time from a click on `button` to the repainted window.
 double TimeClick(QWidget& window, QWidget* button) {
