@@ -28,13 +28,15 @@ class Timing:
 
 def run(command, output, who):
     """Runs `command` with its standard output to the file `output`
-    (truncated first, as a shell's `>` does); returns its Timing. A failure
-    ends the script with a message that begins with `who`."""
-    with open(output, "wb") as out, tempfile.TemporaryFile() as errors, \
-            tempfile.NamedTemporaryFile("r") as peak:
+    (truncated first, as a shell's `>` does, and timed with the command as a
+    shell's would be: the truncation gives the old content's pages back);
+    returns its Timing. A failure ends the script with a message that begins
+    with `who`."""
+    with tempfile.TemporaryFile() as errors, tempfile.NamedTemporaryFile("r") as peak:
         start = time.perf_counter()
-        child = subprocess.Popen([TIME, "-f", "%M", "-o", peak.name, *command], stdout=out,
-                                 stderr=errors)
+        with open(output, "wb") as out:
+            child = subprocess.Popen([TIME, "-f", "%M", "-o", peak.name, *command], stdout=out,
+                                     stderr=errors)
         _, status, usage = os.wait4(child.pid, 0)
         wall = time.perf_counter() - start
         code = os.waitstatus_to_exitcode(status)
