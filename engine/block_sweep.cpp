@@ -56,6 +56,14 @@ SweptBlock NotReached() {
 
 }  // namespace
 
+void SweepText::Grow(std::size_t room) {
+  auto bytes = std::make_unique_for_overwrite<char[]>(room);
+  if (size_ > 0)
+    std::memcpy(bytes.get(), bytes_.get(), size_);
+  bytes_ = std::move(bytes);
+  room_ = room;
+}
+
 std::string_view SweptStore::Keep(std::string_view text) {
   if (texts_.empty() || texts_.back().capacity() - texts_.back().size() < text.size())
     texts_.emplace_back().reserve(std::max(room_, text.size()));
@@ -90,7 +98,7 @@ SweptBlock BlockSweeper::Sweep(std::string_view text, std::int32_t stage,
   SweptBlock swept;
   // Room grown for one long block is not held on to for the short ones.
   if (out_.capacity() > kWorkingAllowance)
-    std::string().swap(out_);
+    out_.Release();
   out_.clear();
   seams_.clear();
   found_.clear();
@@ -116,7 +124,7 @@ SweptBlock BlockSweeper::Sweep(std::string_view text, std::int32_t stage,
     if (row == 0)
       continue;  // no pass after the block's own calls it
     const std::size_t start = site.offset;
-    if (seams_.empty())
+    if (changes_.empty())
       out_.reserve(text.size() + text.size() / 8);
     else if (FindCut(text, copied, start) == start)
       return {};
@@ -135,14 +143,18 @@ SweptBlock BlockSweeper::Sweep(std::string_view text, std::int32_t stage,
       }
     }
 
-    out_.append(text, copied, start - copied);
+    if (!out_.Append(text.substr(copied, start - copied), SIZE_MAX))
+      return {};
     const std::size_t bodyStart = out_.size();
-    BoundedAppend body{out_, maxBytes};
+    const bool openBefore = bodyStart > 0 && !StopsEveryCall(out_[bodyStart - 1]);
+    BoundedSweepAppend body{out_, maxBytes};
     if (!AppendCallBody(body, macro, args_, body_, maxBytes))
       return {};
-    shape.AddBodySites(names_, std::string_view(out_).substr(bodyStart), row, 0, found_);
-    if (!found_.empty())
-      return {};
+    if (shape.BodyMayHoldSites()) {
+      shape.AddBodySites(names_, out_.View().substr(bodyStart), row, 0, found_);
+      if (!found_.empty())
+        return {};
+    }
     const std::int64_t change =
         static_cast<std::int64_t>(out_.size() - bodyStart) - static_cast<std::int64_t>(end - start);
     if (change > 0)
@@ -159,18 +171,33 @@ SweptBlock BlockSweeper::Sweep(std::string_view text, std::int32_t stage,
     swept.sizeChange += change;
     if (swept.firstRow == 0 || row < swept.firstRow)
       swept.firstRow = row;
-    changes_.push_back({row, site.name, change});
-    seams_.emplace_back(bodyStart, row);
-    seams_.emplace_back(out_.size(), row);
+    if (!changes_.empty() && changes_.back().row == row) {
+      changes_.back().change += change;
+      ++changes_.back().calls;
+    } else {
+      changes_.push_back({row, site.name, change, 1});
+    }
+    // A call reaches across a seam only where neither byte beside it is a
+    // separator other than "!" (ScanAcross's first test, taken here since
+    // nearly every seam has one). The text after the body is the text after
+    // the call: a call right there would have no cut before it, and the
+    // sweep would refuse.
+    const bool openAfter = end < text.size() && !StopsEveryCall(text[end]);
+    const bool bodyEmpty = out_.size() == bodyStart;
+    if (openBefore && (bodyEmpty ? openAfter : !StopsEveryCall(out_[bodyStart])))
+      seams_.emplace_back(bodyStart, row);
+    if (openAfter && (bodyEmpty ? openBefore : !StopsEveryCall(out_.back())))
+      seams_.emplace_back(out_.size(), row);
     copied = end;
   }
-  if (seams_.empty()) {
+  if (changes_.empty()) {
     swept.kind = SweptBlock::Kind::kUnchanged;
     return swept;
   }
-  out_.append(text, copied);
+  if (!out_.Append(text.substr(copied), SIZE_MAX))
+    return {};
   for (const auto& [seam, row] : seams_) {
-    names_.ScanAcross(out_, seam, row, found_);
+    names_.ScanAcross(out_.View(), seam, row, found_);
     if (!found_.empty())
       return {};
   }
@@ -192,7 +219,7 @@ SweptBlock BlockSweeper::Sweep(std::string_view text, std::int32_t stage,
                   static_cast<std::int64_t>(text.size()) + swept.sizeChange,
               "a sweep's calls do not add up to its change");
   swept.kind = SweptBlock::Kind::kSwept;
-  swept.text = store_.Keep(out_);
+  swept.text = store_.Keep(out_.View());
   return swept;
 }
 
@@ -267,7 +294,7 @@ SweptAhead SweepOnThreads(const std::vector<std::string_view>& blocks, const Cal
           if (swept.kind == SweptBlock::Kind::kSwept) {
             for (const CallChange& call : sweeper.Changes()) {
               own.sizeChanges[call.name] += call.change;
-              ++own.calls[call.name];
+              own.calls[call.name] += call.calls;
             }
           }
           swept.blocksTaken = taken;

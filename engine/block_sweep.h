@@ -7,10 +7,13 @@
 // sweep, sweeping ahead on threads).
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -73,6 +76,56 @@ class SweepBudget {
   std::atomic<bool> spent_{false};
 };
 
+// The text a sweep writes, within a bound: its appends are a bound check
+// and a copy, inlined where a sweep makes them, rather than the calls a
+// string's appends are.
+class SweepText {
+ public:
+  [[nodiscard]] std::size_t size() const { return size_; }
+  [[nodiscard]] std::size_t capacity() const { return room_; }
+  [[nodiscard]] char operator[](std::size_t at) const { return bytes_[at]; }
+  [[nodiscard]] char back() const { return bytes_[size_ - 1]; }
+  [[nodiscard]] std::string_view View() const { return {bytes_.get(), size_}; }
+  void clear() { size_ = 0; }
+  // Drops the room, too.
+  void Release() {
+    bytes_.reset();
+    size_ = 0;
+    room_ = 0;
+  }
+  void reserve(std::size_t room) {
+    if (room > room_)
+      Grow(room);
+  }
+
+  // Appends `piece`, unless the text would pass `maxBytes`: then returns
+  // false and appends nothing.
+  [[nodiscard]] bool Append(std::string_view piece, std::size_t maxBytes) {
+    if (size_ > maxBytes || piece.size() > maxBytes - size_)
+      return false;
+    if (piece.size() > room_ - size_)
+      Grow(std::max(size_ + piece.size(), room_ * 2));
+    if (!piece.empty())  // an empty view may have no data at all, and memcpy needs some
+      std::memcpy(bytes_.get() + size_, piece.data(), piece.size());
+    size_ += piece.size();
+    return true;
+  }
+
+ private:
+  void Grow(std::size_t room);
+
+  std::unique_ptr<char[]> bytes_;
+  std::size_t size_ = 0;
+  std::size_t room_ = 0;
+};
+
+// SweepText's appends as AppendCallBody makes them.
+struct BoundedSweepAppend {
+  SweepText& text;
+  std::size_t maxBytes;
+  [[nodiscard]] bool Append(std::string_view piece) { return text.Append(piece, maxBytes); }
+};
+
 // What a sweep made of a block.
 struct SweptBlock {
   enum class Kind : std::uint8_t {
@@ -94,12 +147,14 @@ struct SweptBlock {
   std::int32_t firstRow = 0;
 };
 
-// How much one call that a sweep expanded changed the length of the text,
-// and in which pass.
+// How much calls that a sweep expanded one after the other, all of one
+// name in one pass, changed the length of the text together, and how many
+// they were.
 struct CallChange {
   std::int32_t row;
   std::uint32_t name;
   std::int64_t change;
+  std::int64_t calls;
 };
 
 // Sweeps blocks one at a time, with working space kept from block to block.
@@ -127,7 +182,8 @@ class BlockSweeper {
                                  SweepBudget* budget = nullptr);
 
   // The calls that the last sweep expanded, in text order, when it gave a
-  // text (kSwept); their changes add up to its sizeChange.
+  // text (kSwept), each run of calls of one name in one pass as one entry;
+  // their changes add up to its sizeChange.
   [[nodiscard]] const std::vector<CallChange>& Changes() const { return changes_; }
 
  private:
@@ -141,7 +197,7 @@ class BlockSweeper {
   std::vector<CallChange> changes_;
   // Bytes charged to the budget for texts not kept yet.
   std::size_t prepaid_ = 0;
-  std::string out_;
+  SweepText out_;
   BodySpace body_;
 };
 

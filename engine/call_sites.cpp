@@ -20,21 +20,67 @@ constexpr bool IsBang(char ch) {
 
 namespace {
 
-// A quick hash of a short byte string: its length and its 8-byte words,
-// mixed by multiplication.
+// The bytes of word[at, at + 8), or of word[at, at + 4), as one number.
+std::uint64_t Load8(const char* at) {
+  std::uint64_t bytes;
+  std::memcpy(&bytes, at, 8);
+  return bytes;
+}
+
+std::uint32_t Load4(const char* at) {
+  std::uint32_t bytes;
+  std::memcpy(&bytes, at, 4);
+  return bytes;
+}
+
+// The bytes of a word of fewer than 8 as one number, read in fixed loads
+// that overlap rather than copied byte by byte: every "!!" of a text asks
+// for one, and a copy of a varying length costs a call and a stalled load.
+// Two words of the same length give the same number exactly when they are
+// equal.
+std::uint64_t ShortWord(const char* at, std::size_t length) {
+  if (length >= 4)
+    return Load4(at) | std::uint64_t{Load4(at + length - 4)} << 32;
+  if (length == 0)
+    return 0;
+  const auto byte = [at](std::size_t i) {
+    return std::uint64_t{static_cast<unsigned char>(at[i])};
+  };
+  return byte(0) | byte(length / 2) << 8 | byte(length - 1) << 16;
+}
+
+// A quick hash of a short byte string: its length and its 8-byte words
+// (the last one overlapping the one before), mixed by multiplication.
 std::uint64_t Hash(std::string_view word) {
-  std::uint64_t hash = word.size() * 0x9E3779B97F4A7C15ull;
-  std::size_t i = 0;
-  for (; i + 8 <= word.size(); i += 8) {
-    std::uint64_t chunk;
-    std::memcpy(&chunk, word.data() + i, 8);
-    hash = (hash ^ chunk) * 0xBF58476D1CE4E5B9ull;
+  const char* const at = word.data();
+  const std::size_t n = word.size();
+  std::uint64_t hash = n * 0x9E3779B97F4A7C15ull;
+  if (n < 8) {
+    hash = (hash ^ ShortWord(at, n)) * 0x94D049BB133111EBull;
+    return hash ^ (hash >> 29);
   }
-  std::uint64_t last = 0;
-  if (i < word.size())
-    std::memcpy(&last, word.data() + i, word.size() - i);
-  hash = (hash ^ last) * 0x94D049BB133111EBull;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8)
+    hash = (hash ^ Load8(at + i)) * 0xBF58476D1CE4E5B9ull;
+  if (i < n)
+    hash = (hash ^ Load8(at + n - 8)) * 0xBF58476D1CE4E5B9ull;
+  hash *= 0x94D049BB133111EBull;
   return hash ^ (hash >> 29);
+}
+
+// Whether two words are equal, for the short words that names are, without
+// a call to memcmp.
+bool SameWord(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size();
+  if (n != b.size())
+    return false;
+  if (n < 8)
+    return ShortWord(a.data(), n) == ShortWord(b.data(), n);
+  for (std::size_t i = 0; i + 8 <= n; i += 8) {
+    if (Load8(a.data() + i) != Load8(b.data() + i))
+      return false;
+  }
+  return Load8(a.data() + n - 8) == Load8(b.data() + n - 8);
 }
 
 // The bits of a hash that its slot does not tell, kept in the slot so that
@@ -99,12 +145,7 @@ void CallNames::AddNames(const MacroTable& table) {
   }
 }
 
-std::int32_t CallNames::NextRow(std::uint32_t name, std::int32_t row) const {
-  const Name& entry = names_[name];
-  if (entry.lastRow <= row)
-    return 0;
-  if (entry.firstRow > row)
-    return entry.firstRow;
+std::int32_t CallNames::LaterRow(std::uint32_t name, std::int32_t row) const {
   const auto first = rowsByName_.begin() + rowsStart_[name];
   const auto last = rowsByName_.begin() + rowsStart_[name + 1];
   return *std::upper_bound(first, last, row);
@@ -114,7 +155,7 @@ std::size_t CallNames::SlotOf(std::string_view word, std::uint64_t hash) const {
   const std::uint32_t tag = Tag(hash);
   for (std::size_t slot = hash & slotMask_;; slot = (slot + 1) & slotMask_) {
     const Slot& entry = slots_[slot];
-    if (entry.id == kNoName || (entry.tag == tag && names_[entry.id].text == word))
+    if (entry.id == kNoName || (entry.tag == tag && SameWord(names_[entry.id].text, word)))
       return slot;
   }
 }

@@ -80,7 +80,16 @@ class CallNames {
     return names_[name].lastRow > row;
   }
   // The first row after `row` that names `name`, or 0 when none does.
-  [[nodiscard]] std::int32_t NextRow(std::uint32_t name, std::int32_t row) const;
+  [[nodiscard]] std::int32_t NextRow(std::uint32_t name, std::int32_t row) const {
+    // Asked at every site a sweep meets, mostly of a block no pass has
+    // reached yet: then it is the name's first row.
+    const Name& entry = names_[name];
+    if (entry.lastRow <= row)
+      return 0;
+    if (entry.firstRow > row)
+      return entry.firstRow;
+    return LaterRow(name, row);
+  }
   // The length of the name's call pattern.
   [[nodiscard]] std::size_t CallLength(std::uint32_t name) const {
     return detail::CallLength(names_[name].text.size());
@@ -114,6 +123,8 @@ class CallNames {
     std::uint32_t id;
     std::uint32_t tag;
   };
+  // NextRow for a name named by rows both before and after `row`.
+  [[nodiscard]] std::int32_t LaterRow(std::uint32_t name, std::int32_t row) const;
   // Gives every distinct name of the table's rows in effect an id, in the
   // order of their first rows.
   void AddNames(const MacroTable& table);

@@ -22,6 +22,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/text_builder.h"
 #include "engine/text_scanning.h"
 
@@ -85,12 +89,40 @@ struct MacroShape {
 // text.More() is asked; true means it has made the piece longer (an offset
 // taken so far stays valid, a view may not), and the run goes on; false
 // means the text ends there, and the missing words are empty.
+// RunEnd, sixteen bytes at a time where sixteen are left: an argument and
+// the run before it are mostly a few bytes long, and a byte loop that ends
+// at a length no branch can foretell costs more than the bytes.
+[[nodiscard]] inline std::size_t ArgumentRunEnd(std::string_view text, std::size_t pos,
+                                                bool separators) {
+#if defined(__SSE2__)
+  const char* const data = text.data();
+  const std::size_t n = text.size();
+  for (; n >= 16 && pos <= n - 16; pos += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
+    const auto is = [&bytes](int mask, int value) {
+      return _mm_cmpeq_epi8(_mm_and_si128(bytes, _mm_set1_epi8(static_cast<char>(mask))),
+                            _mm_set1_epi8(static_cast<char>(value)));
+    };
+    // The eight separators, in five tests: LF, CR, " !", ",." and ";?".
+    const __m128i found =
+        _mm_or_si128(_mm_or_si128(_mm_or_si128(is(0xFF, '\n'), is(0xFF, '\r')), is(0xFE, ' ')),
+                     _mm_or_si128(is(0xFD, ','), is(0xFB, ';')));
+    auto ends = static_cast<unsigned>(_mm_movemask_epi8(found));
+    if (separators)
+      ends = ~ends & 0xFFFFu;
+    if (ends != 0)
+      return pos + static_cast<std::size_t>(__builtin_ctz(ends));
+  }
+#endif
+  return RunEnd(text, pos, separators);
+}
+
 template <typename Text, typename Argument>
 std::size_t TakeArguments(Text& text, std::size_t from, std::size_t count, Argument argument) {
   std::size_t at = from;
   const auto runEnd = [&text](std::size_t pos, bool separators) {
     for (;;) {
-      pos = RunEnd(text.Bytes(), pos, separators);
+      pos = ArgumentRunEnd(text.Bytes(), pos, separators);
       if (pos < text.Bytes().size() || !text.More())
         return pos;
     }

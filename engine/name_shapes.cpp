@@ -25,13 +25,11 @@ void NameShape::AddBodySites(const CallNames& names, std::string_view body, std:
 NameShapes::NameShapes(const MacroTable& table, const CallNames& names)
     : table_(table), names_(names), shapes_(names.Count()) {}
 
-const NameShape& NameShapes::Of(std::uint32_t name) {
+const NameShape& NameShapes::Make(std::uint32_t name) {
+  const std::int32_t first = names_.FirstRow(name);
   std::unique_ptr<NameShape>& shape = shapes_[name];
-  if (!shape) {
-    const std::int32_t first = names_.FirstRow(name);
-    shape = std::make_unique<NameShape>(names_, table_.Cell(kParamsColumn, first),
-                                        table_.Cell(kBodyColumn, first));
-  }
+  shape = std::make_unique<NameShape>(names_, table_.Cell(kParamsColumn, first),
+                                      table_.Cell(kBodyColumn, first));
   return *shape;
 }
 

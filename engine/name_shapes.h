@@ -24,6 +24,12 @@ struct NameShape {
   // only a body holding "!" can call.
   bool bodyMayCall = false;
 
+  // Whether a body that a call puts in may hold sites: AddBodySites finds
+  // none otherwise.
+  [[nodiscard]] bool BodyMayHoldSites() const {
+    return macro.paramNames.empty() ? !bodySites.empty() : bodyMayCall;
+  }
+
   // Appends the sites kept after `row` of a body that a call put in, `body`,
   // which begins at offset `base` of its text: the same for every call of a
   // macro without parameters, found in the body with its arguments
@@ -40,13 +46,18 @@ class NameShapes {
   NameShapes(const MacroTable& table, const CallNames& names);
 
   // The shape of `name`, made now if not yet.
-  [[nodiscard]] const NameShape& Of(std::uint32_t name);
+  [[nodiscard]] const NameShape& Of(std::uint32_t name) {
+    const NameShape* const made = shapes_[name].get();
+    return made != nullptr ? *made : Make(name);
+  }
 
   // Makes every name's shape. Afterwards Of() only reads, so that several
   // threads may ask it at once.
   void MakeAll();
 
  private:
+  [[nodiscard]] const NameShape& Make(std::uint32_t name);
+
   const MacroTable& table_;
   const CallNames& names_;
   std::vector<std::unique_ptr<NameShape>> shapes_;

@@ -87,7 +87,7 @@ void TextWalk::CountSweptAhead() {
     if (again.Sweep(text, 0, sites, bounds_.maxBytes).kind != SweptBlock::Kind::kSwept)
       continue;  // cannot be: the same sweep of the same text
     for (const CallChange& call : again.Changes())
-      Count(call.row, -call.change, -1);
+      Count(call.row, -call.change, -call.calls);
     scratch.Clear();
   }
 }
@@ -181,7 +181,7 @@ void TextWalk::TakeSwept(std::int32_t b, const SweptBlock& swept,
     firstCalledRow_ = swept.firstRow;
   if (changes != nullptr) {
     for (const CallChange& call : *changes)
-      Count(call.row, call.change, 1);
+      Count(call.row, call.change, call.calls);
   }
 }
 

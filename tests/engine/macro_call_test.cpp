@@ -90,6 +90,27 @@ TEST(TakeArguments, StartsAtTheOffsetGiven) {
 
 // What a call puts in its place, by the number of its arguments: the body
 // as it is, joined around one argument, or replaced in turn.
+// The runs an argument is taken by end where RunEnd's byte by byte do, for
+// every byte value at every place of a run long enough for the wide steps
+// and for the bytes left after them.
+TEST(ArgumentRunEnd, EndsWhereRunEndDoesForEveryByte) {
+  constexpr std::size_t kLength = 40;
+  for (const bool separators : {false, true}) {
+    const std::string run(kLength, separators ? ' ' : 'a');
+    for (int value = 0; value < 256; ++value) {
+      for (std::size_t at = 0; at < kLength; ++at) {
+        std::string text = run;
+        text[at] = static_cast<char>(value);
+        for (std::size_t from = 0; from <= kLength; ++from) {
+          ASSERT_EQ(ArgumentRunEnd(text, from, separators), RunEnd(text, from, separators))
+              << "byte " << value << " at " << at << ", from " << from
+              << (separators ? ", a run of separators" : ", a word");
+        }
+      }
+    }
+  }
+}
+
 TEST(AppendCallBody, PutsTheBodyWithItsArgumentsSubstituted) {
   struct Case {
     const char* name;
