@@ -1,20 +1,31 @@
 #include "system/byte_file.h"
 
 #include "system/in_place_write.h"
+#include "system/processor_budget.h"
 #include "system/write_fault.h"
 
 // std
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <random>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
 // POSIX
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// Older C libraries lack the name; older kernels refuse the advice (EINVAL),
+// and the pages are then faulted in as they are written.
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
 
 namespace makro {
 namespace {
@@ -140,17 +151,120 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
-// Reads `fd` to its end into `bytes`. `expected` bytes are read straight into
-// a string of that size, so a long file is held once. Whatever follows (a
-// stream, a file that grew) is read on into pieces of growing size, joined
-// once at the end. No more than one byte past `maxBytes` is read, so a stream
-// that passes the bound is refused as soon as it does, holding no more than
-// the bound and one piece.
-ByteFileError ReadToEnd(int fd, std::size_t expected, std::size_t maxBytes, std::string& bytes) {
+// A long file is read on several threads, each its share of it: most of the
+// time goes into the system handing out the string's fresh pages, one fault
+// each, which threads do side by side; the copy itself is quick. Past four
+// threads the faults only wait on one another in the kernel, and a share
+// below a few MiB does not pay for a thread.
+constexpr std::size_t kLeastShare = std::size_t{4} << 20;
+constexpr unsigned kMostReadThreads = 4;
+
+// Calls work(0) ... work(count - 1), each on a thread of its own but the
+// first, which the caller takes; what no thread can be started for is done
+// by the caller too.
+template <typename Work>
+void OnThreads(unsigned count, const Work& work) {
+  std::vector<std::thread> helpers;
+  unsigned started = 1;
+  try {
+    for (; started < count; ++started)
+      helpers.emplace_back([&work, started] { work(started); });
+  } catch (const std::system_error&) {
+  }
+  for (unsigned share = started; share < count; ++share)
+    work(share);
+  work(0);
+  for (std::thread& helper : helpers)
+    helper.join();
+}
+
+// Reads the `count` bytes of the regular file `fd` from `from` into `bytes`,
+// sized to them, on `threads` threads; the file's position stays where it
+// was. Returns how many bytes were there (fewer when the file shrank) and
+// sets `error` to the errno of a failed read, else to 0.
+std::size_t ReadShared(int fd, off_t from, std::size_t count, unsigned threads, std::string& bytes,
+                       int& error) {
+  static const auto kPage = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  bytes.clear();
+  bytes.reserve(count);
+  // The shares meet at page bounds of the buffer, so that no page is faulted
+  // in by two threads.
+  const auto start = reinterpret_cast<std::uintptr_t>(bytes.data());
+  const std::uintptr_t share = (count / threads + kPage - 1) / kPage * kPage;
+  std::vector<std::size_t> bounds(threads + 1, count);
+  bounds[0] = 0;
+  for (unsigned i = 1; i < threads; ++i)
+    bounds[i] = std::min<std::size_t>(count, (start + i * share) / kPage * kPage - start);
+  // The pages are made present first; resizing then only clears them.
+  OnThreads(threads, [&](unsigned i) {
+    const std::uintptr_t first = (start + bounds[i]) / kPage * kPage;
+    const std::uintptr_t end = (start + bounds[i + 1] + kPage - 1) / kPage * kPage;
+    if (end > first)
+      (void)::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+  });
+  bytes.resize(count);
+  std::vector<std::size_t> got(threads, 0);
+  std::vector<int> errors(threads, 0);
+  OnThreads(threads, [&](unsigned i) {
+    const std::size_t length = bounds[i + 1] - bounds[i];
+    while (got[i] < length) {
+      const std::size_t at = bounds[i] + got[i];
+      const ssize_t more = ::pread(fd, bytes.data() + at, length - got[i], from + off_t(at));
+      if (more < 0 && errno == EINTR)
+        continue;
+      if (more < 0)
+        errors[i] = errno;
+      if (more <= 0)
+        break;
+      got[i] += static_cast<std::size_t>(more);
+    }
+  });
+  // The file ends where the first share does that was not read whole.
+  for (unsigned i = 0; i < threads; ++i) {
+    error = errors[i];
+    if (error != 0 || got[i] < bounds[i + 1] - bounds[i])
+      return bounds[i] + got[i];
+  }
+  return count;
+}
+
+// How many threads share the reading of `expected` bytes: 1 for a short file.
+unsigned ReadThreads(std::size_t expected) {
+  const std::size_t shares = expected / kLeastShare;
+  if (shares < 2)
+    return 1;
+  return static_cast<unsigned>(
+      std::min<std::size_t>({shares, kMostReadThreads, UsableProcessors()}));
+}
+
+ByteFileError ReadFailure(int error) {
+  return Failure(error == EISDIR ? ByteFileFault::kIsFolder : ByteFileFault::kSystem,
+                 ByteFileStep::kRead, error);
+}
+
+// Reads `fd` to its end into `bytes`. `expected` bytes, the length of a
+// regular file from its position `from`, are read straight into a string of
+// that size, so a long file is held once. Whatever follows (a stream, a file
+// that grew) is read on into pieces of growing size, joined once at the end.
+// No more than one byte past `maxBytes` is read, so a stream that passes the
+// bound is refused as soon as it does, holding no more than the bound and
+// one piece.
+ByteFileError ReadToEnd(int fd, off_t from, std::size_t expected, std::size_t maxBytes,
+                        std::string& bytes) {
   constexpr std::size_t kFirstPiece = std::size_t{64} << 10;
   constexpr std::size_t kLargestPiece = std::size_t{16} << 20;
-  bytes.assign(expected, '\0');
   std::size_t size = 0;
+  if (const unsigned threads = ReadThreads(expected); threads > 1) {
+    int error = 0;
+    size = ReadShared(fd, from, expected, threads, bytes, error);
+    if (error != 0)
+      return ReadFailure(error);
+    // Read on from there as from a file read so far.
+    if (::lseek(fd, from + off_t(size), SEEK_SET) < 0)
+      return ReadFailure(errno);
+  } else {
+    bytes.assign(expected, '\0');
+  }
   std::vector<std::string> pieces;
   std::size_t filled = 0;  // of the last piece
   for (;;) {
@@ -167,11 +281,8 @@ ByteFileError ReadToEnd(int fd, std::size_t expected, std::size_t maxBytes, std:
     const ssize_t got = ::read(fd, to, left < free ? left + 1 : free);
     if (got < 0 && errno == EINTR)
       continue;
-    if (got < 0) {
-      const int error = errno;
-      return Failure(error == EISDIR ? ByteFileFault::kIsFolder : ByteFileFault::kSystem,
-                     ByteFileStep::kRead, error);
-    }
+    if (got < 0)
+      return ReadFailure(errno);
     if (got == 0)
       break;
     const auto more = static_cast<std::size_t>(got);
@@ -181,8 +292,11 @@ ByteFileError ReadToEnd(int fd, std::size_t expected, std::size_t maxBytes, std:
     if (!inPlace)
       filled += more;
   }
-  if (size == bytes.size())
+  // A file that shrank is cut to what was there.
+  if (size <= bytes.size()) {
+    bytes.resize(size);
     return {};
+  }
   // Joined into a string of the exact size.
   std::string whole;
   whole.reserve(size);
@@ -201,16 +315,16 @@ ByteFileError ReadDescriptor(int fd, const struct stat& status, const ReadRules&
   if (!S_ISREG(status.st_mode)) {
     if (rules.onlyRegular)
       return Failure(ByteFileFault::kNotRegular, ByteFileStep::kOpen);
-    return ReadToEnd(fd, 0, rules.maxBytes, bytes);
+    return ReadToEnd(fd, 0, 0, rules.maxBytes, bytes);
   }
   // What is left from the descriptor's position: all of a file opened here,
   // the rest of one redirected to standard input.
-  const off_t position = ::lseek(fd, 0, SEEK_CUR);
-  const off_t left = status.st_size - (position > 0 ? position : 0);
+  const off_t position = std::max<off_t>(::lseek(fd, 0, SEEK_CUR), 0);
+  const off_t left = status.st_size - position;
   const auto expected = static_cast<std::size_t>(left > 0 ? left : 0);
   if (expected > rules.maxBytes)
     return Failure(ByteFileFault::kTooLarge, ByteFileStep::kOpen);
-  return ReadToEnd(fd, expected, rules.maxBytes, bytes);
+  return ReadToEnd(fd, position, expected, rules.maxBytes, bytes);
 }
 
 std::string FolderOf(const std::string& path) {

@@ -85,7 +85,8 @@ struct ReadRules {
 // own bytes), read to its end, and returns no fault; or returns why it could
 // not, with `bytes` unspecified. A folder is kIsFolder. A regular file that
 // grows while it is read is read on to its end; one that shrinks is cut to
-// what was there.
+// what was there. A long regular file is read on a few threads, each its
+// share, where the process may run on several processors.
 [[nodiscard]] ByteFileError ReadWholeFile(const std::string& path, const ReadRules& rules,
                                           std::string& bytes);
 

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -23,6 +24,7 @@
 
 // POSIX
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -124,6 +126,56 @@ TEST(ByteFile, ReadsAStreamToItsEndWithinTheBound) {
   ::close(ends[1]);
   EXPECT_EQ(ReadWholeStream(ends[0], 6, bytes).fault, ByteFileFault::kTooLarge);
   ::close(ends[0]);
+}
+
+struct LongReadCase {
+  const char* name;
+  std::size_t size;
+  off_t from;         // where the descriptor stands when the reading starts
+  bool oneProcessor;  // the process held to one processor
+};
+
+// Long files are read in shares, on threads where the process may run on
+// several: every byte must come from its own place, at any length (shares
+// whose bounds fall within a page) and from any position, the descriptor
+// left at the end as by a plain read.
+TEST(ByteFile, ReadsLongFilesWholeFromAnyPosition) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  const Folder folder;
+  std::string content(37 * kMiB + 4099, '\0');
+  std::minstd_rand generator(7);
+  for (char& byte : content)
+    byte = static_cast<char>(generator());
+  cpu_set_t before;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof before, &before), 0);
+  const LongReadCase kCases[] = {
+      {"shorter than two shares", 8 * kMiB - 1, 0, false},
+      {"two shares", 8 * kMiB, 0, false},
+      {"not a whole page", 17 * kMiB + 123, 0, false},
+      {"the rest after a position within a page", content.size(), 4097, false},
+      {"the whole file", content.size(), 0, false},
+      {"on one processor", content.size(), 0, true},
+  };
+  for (const LongReadCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Put(folder / "long.be", std::string_view(content).substr(0, c.size));
+    const int fd = ::open((folder / "long.be").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::lseek(fd, c.from, SEEK_SET), c.from);
+    if (c.oneProcessor) {
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      CPU_SET(sched_getcpu(), &one);
+      ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+    }
+    std::string bytes = "left from before";
+    const ByteFileError error = ReadWholeStream(fd, c.size, bytes);
+    ASSERT_EQ(::sched_setaffinity(0, sizeof before, &before), 0);
+    EXPECT_FALSE(error.Failed());
+    EXPECT_TRUE(bytes == std::string_view(content).substr(c.from, c.size - c.from));
+    EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), off_t(c.size));
+    ::close(fd);
+  }
 }
 
 // What a pipe still holds once its writer is gone.
