@@ -30,6 +30,11 @@
 namespace makro {
 namespace {
 
+// How much of a replacement is written before the disk is given it, while
+// the rest is still coming: the flush before the rename then has only the
+// tail left to wait for. A shorter file is flushed all at the end.
+constexpr std::uint64_t kWritebackStep = std::uint64_t{8} << 20;
+
 // A file descriptor, closed when it goes out of scope.
 class Descriptor {
  public:
@@ -565,6 +570,14 @@ ByteFileError FileReplacement::Append(std::string_view piece) {
     error = WriteAll(fd_, piece);
   } else {
     error = WriteAll(fd_, piece);
+    written_ += piece.size();
+    if (error == 0 && written_ - handedToDisk_ >= kWritebackStep) {
+      // Only a start, which may fail unseen: the flush in Commit() still
+      // makes it all durable, and tells any failure.
+      (void)::sync_file_range(fd_, off_t(handedToDisk_), off_t(written_ - handedToDisk_),
+                              SYNC_FILE_RANGE_WRITE);
+      handedToDisk_ = written_;
+    }
   }
   if (error != 0)
     failure_ = WriteFailure(error < 0 ? 0 : error);

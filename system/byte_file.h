@@ -143,7 +143,8 @@ class FileReplacement {
   [[nodiscard]] ByteFileError Open(std::optional<std::uint64_t> finalSize = std::nullopt);
 
   // Writes `piece` after the pieces before it. Once a write has failed, every
-  // further call returns that failure and writes nothing.
+  // further call returns that failure and writes nothing. A long replacement
+  // is handed to the disk as it comes, so that Commit() waits for its tail.
   [[nodiscard]] ByteFileError Append(std::string_view piece);
 
   // Puts the content in place: flushes it to the disk and renames the
@@ -167,6 +168,8 @@ class FileReplacement {
   RemovedOnSignal temporaryOnSignal_;
   std::optional<std::uint64_t> finalSize_;
   int fd_ = -1;
+  std::uint64_t written_ = 0;       // to the temporary file
+  std::uint64_t handedToDisk_ = 0;  // of it, whose writeback has been started
   bool targetExists_ = false;
   std::unique_ptr<InPlaceWrite> inPlace_;  // null unless a regular file is written in place
   ByteFileError failure_;

@@ -304,6 +304,31 @@ TEST(ByteFile, AFailedSafeSaveKeepsTheOldFile) {
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"old.ki"});
 }
 
+TEST(ByteFile, ALongReplacementGoesInPlaceWholeAtItsCommit) {
+  // Long enough that the disk is given its first parts while the rest is
+  // still being written: the old content stays until the commit all the same.
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  const Folder folder;
+  Put(folder / "old.ki", kOld);
+  std::string content(27 * kMiB + 5, '\0');
+  std::minstd_rand generator(11);
+  for (char& byte : content)
+    byte = static_cast<char>(generator());
+  FileReplacement file(folder / "old.ki");
+  ASSERT_FALSE(file.Open(content.size()).Failed());
+  const std::size_t kPieces[] = {3 * kMiB + 1, 7 * kMiB, 9 * kMiB - 1, 1, 8 * kMiB + 4};
+  std::size_t at = 0;
+  for (const std::size_t piece : kPieces) {
+    ASSERT_FALSE(file.Append(std::string_view(content).substr(at, piece)).Failed());
+    at += piece;
+  }
+  ASSERT_EQ(at, content.size());
+  EXPECT_EQ(Bytes(folder / "old.ki"), kOld);
+  ASSERT_FALSE(file.Commit().Failed());
+  EXPECT_TRUE(Bytes(folder / "old.ki") == content);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"old.ki"});
+}
+
 TEST(ByteFile, AnUncommittedReplacementChangesNothing) {
   const Folder folder;
   Put(folder / "old.ki", kOld);
