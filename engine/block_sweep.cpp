@@ -147,9 +147,16 @@ SweptBlock BlockSweeper::Sweep(std::string_view text, std::int32_t stage,
       return {};
     const std::size_t bodyStart = out_.size();
     const bool openBefore = bodyStart > 0 && !StopsEveryCall(out_[bodyStart - 1]);
-    BoundedSweepAppend body{out_, maxBytes};
-    if (!AppendCallBody(body, macro, args_, body_, maxBytes))
-      return {};
+    if (args_.size() == 1) {
+      // As AppendCallBody, checked against the bound once for the whole body.
+      if (!out_.AppendJoined(macro.bodyPieces, args_[0], shape.JoinedBytes(args_[0].size()),
+                             maxBytes))
+        return {};
+    } else {
+      BoundedSweepAppend body{out_, maxBytes};
+      if (!AppendCallBody(body, macro, args_, body_, maxBytes))
+        return {};
+    }
     if (shape.BodyMayHoldSites()) {
       shape.AddBodySites(names_, out_.View().substr(bodyStart), row, 0, found_);
       if (!found_.empty())

@@ -98,6 +98,30 @@ class SweepText {
       Grow(room);
   }
 
+  // Appends `pieces` joined by `glue`, `bytes` long together, unless the
+  // text would pass `maxBytes`: then returns false and appends nothing. One
+  // check for the whole body a call of one parameter puts in.
+  [[nodiscard]] bool AppendJoined(const std::vector<std::string_view>& pieces,
+                                  std::string_view glue, std::size_t bytes, std::size_t maxBytes) {
+    if (size_ > maxBytes || bytes > maxBytes - size_)
+      return false;
+    if (bytes > room_ - size_)
+      Grow(std::max(size_ + bytes, room_ * 2));
+    char* at = bytes_.get() + size_;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      if (i > 0) {
+        std::memcpy(at, glue.data(), glue.size());
+        at += glue.size();
+      }
+      if (!pieces[i].empty()) {
+        std::memcpy(at, pieces[i].data(), pieces[i].size());
+        at += pieces[i].size();
+      }
+    }
+    size_ += bytes;
+    return true;
+  }
+
   // Appends `piece`, unless the text would pass `maxBytes`: then returns
   // false and appends nothing.
   [[nodiscard]] bool Append(std::string_view piece, std::size_t maxBytes) {

@@ -16,6 +16,12 @@ constexpr bool IsBang(char ch) {
   return ch == '!';
 }
 
+// IsSeparator by the flag table, one load, for the scans that test a byte
+// at every "!!".
+bool Separates(char ch) {
+  return detail::kSeparatorFlags[static_cast<unsigned char>(ch)];
+}
+
 }  // namespace
 
 namespace {
@@ -151,7 +157,7 @@ std::int32_t CallNames::LaterRow(std::uint32_t name, std::int32_t row) const {
   return *std::upper_bound(first, last, row);
 }
 
-std::size_t CallNames::SlotOf(std::string_view word, std::uint64_t hash) const {
+inline std::size_t CallNames::SlotOf(std::string_view word, std::uint64_t hash) const {
   const std::uint32_t tag = Tag(hash);
   for (std::size_t slot = hash & slotMask_;; slot = (slot + 1) & slotMask_) {
     const Slot& entry = slots_[slot];
@@ -179,13 +185,13 @@ std::uint32_t CallNames::CalledAt(std::string_view text, std::size_t q, std::int
       return kNoName;
     return emptyName_;
   }
-  if (IsSeparator(first))
+  if (Separates(first))
     return kNoName;
   // A word longer than every name calls none, so the scan stops there.
   const std::size_t start = q + 2;
   const std::size_t limit = std::min(n, start + longestName_ + 1);
   std::size_t end = start + 1;
-  while (end < limit && !IsSeparator(text[end]))
+  while (end < limit && !Separates(text[end]))
     ++end;
   if (end - start > longestName_ || end + 1 >= n || !IsBang(text[end]) || !IsBang(text[end + 1]))
     return kNoName;
@@ -249,15 +255,15 @@ void CallNames::ScanAcross(std::string_view text, std::size_t seam, std::int32_t
   std::size_t p = seam >= 2 ? seam - 2 : 0;
   const std::size_t end = std::min(seam + 2, n);
   while (p < end) {
-    if (IsSeparator(text[p])) {
+    if (Separates(text[p])) {
       ++p;
       continue;
     }
     std::size_t start = p;
-    while (start > 0 && !IsSeparator(text[start - 1]) && p - start <= longestName_)
+    while (start > 0 && !Separates(text[start - 1]) && p - start <= longestName_)
       --start;
     std::size_t stop = p + 1;
-    while (stop < n && !IsSeparator(text[stop]) && stop - start <= longestName_)
+    while (stop < n && !Separates(text[stop]) && stop - start <= longestName_)
       ++stop;
     if (start >= 2 && IsBang(text[start - 1]) && IsBang(text[start - 2]) && start - 2 < seam) {
       const std::size_t q = start - 2;
@@ -266,7 +272,7 @@ void CallNames::ScanAcross(std::string_view text, std::size_t seam, std::int32_t
         sites.push_back({static_cast<std::uint32_t>(q), name});
     }
     p = stop;
-    while (p < end && !IsSeparator(text[p]))
+    while (p < end && !Separates(text[p]))
       ++p;  // the rest of a word too long to be a name
   }
 }

@@ -27,7 +27,9 @@ namespace makro::detail {
 // True for a separator other than "!": no call pattern holds one, so none
 // reaches across it.
 [[nodiscard]] constexpr bool StopsEveryCall(char ch) {
-  return ch != '!' && IsSeparator(ch);
+  // The flag table rather than IsSeparator's set of bits: a sweep asks at
+  // every call and either side of every body.
+  return ch != '!' && detail::kSeparatorFlags[static_cast<unsigned char>(ch)];
 }
 
 // The 0-based offset of the first byte of text[from, to) that no call

@@ -89,25 +89,31 @@ struct MacroShape {
 // text.More() is asked; true means it has made the piece longer (an offset
 // taken so far stays valid, a view may not), and the run goes on; false
 // means the text ends there, and the missing words are empty.
+#if defined(__SSE2__)
+// Bit i set where at[i] is a separator, for the sixteen bytes from `at`.
+[[nodiscard]] inline unsigned SeparatorsIn16(const char* at) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const auto is = [&bytes](int mask, int value) {
+    return _mm_cmpeq_epi8(_mm_and_si128(bytes, _mm_set1_epi8(static_cast<char>(mask))),
+                          _mm_set1_epi8(static_cast<char>(value)));
+  };
+  // The eight separators, in five tests: LF, CR, " !", ",." and ";?".
+  const __m128i found =
+      _mm_or_si128(_mm_or_si128(_mm_or_si128(is(0xFF, '\n'), is(0xFF, '\r')), is(0xFE, ' ')),
+                   _mm_or_si128(is(0xFD, ','), is(0xFB, ';')));
+  return static_cast<unsigned>(_mm_movemask_epi8(found));
+}
+#endif
+
 // RunEnd, sixteen bytes at a time where sixteen are left: an argument and
 // the run before it are mostly a few bytes long, and a byte loop that ends
 // at a length no branch can foretell costs more than the bytes.
 [[nodiscard]] inline std::size_t ArgumentRunEnd(std::string_view text, std::size_t pos,
                                                 bool separators) {
 #if defined(__SSE2__)
-  const char* const data = text.data();
   const std::size_t n = text.size();
   for (; n >= 16 && pos <= n - 16; pos += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
-    const auto is = [&bytes](int mask, int value) {
-      return _mm_cmpeq_epi8(_mm_and_si128(bytes, _mm_set1_epi8(static_cast<char>(mask))),
-                            _mm_set1_epi8(static_cast<char>(value)));
-    };
-    // The eight separators, in five tests: LF, CR, " !", ",." and ";?".
-    const __m128i found =
-        _mm_or_si128(_mm_or_si128(_mm_or_si128(is(0xFF, '\n'), is(0xFF, '\r')), is(0xFE, ' ')),
-                     _mm_or_si128(is(0xFD, ','), is(0xFB, ';')));
-    auto ends = static_cast<unsigned>(_mm_movemask_epi8(found));
+    unsigned ends = SeparatorsIn16(text.data() + pos);
     if (separators)
       ends = ~ends & 0xFFFFu;
     if (ends != 0)
@@ -128,6 +134,24 @@ std::size_t TakeArguments(Text& text, std::size_t from, std::size_t count, Argum
     }
   };
   for (std::size_t k = 0; k < count; ++k) {
+#if defined(__SSE2__)
+    // Most arguments and the runs before them end within sixteen bytes:
+    // then one look at those bytes gives both ends.
+    const std::string_view bytes = text.Bytes();
+    if (bytes.size() >= 16 && at <= bytes.size() - 16) {
+      const unsigned separators = SeparatorsIn16(bytes.data() + at);
+      const unsigned wordBytes = ~separators & 0xFFFFu;
+      if (wordBytes != 0) {
+        const auto skipped = static_cast<unsigned>(__builtin_ctz(wordBytes));
+        if (const unsigned after = separators >> skipped; after != 0) {
+          const std::size_t word = at + skipped;
+          at = word + static_cast<std::size_t>(__builtin_ctz(after));
+          argument(word, at - word);
+          continue;
+        }
+      }
+    }
+#endif
     const std::size_t word = runEnd(at, true);
     at = runEnd(word, false);
     argument(word, at - word);

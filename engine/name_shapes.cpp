@@ -6,6 +6,8 @@ NameShape::NameShape(const CallNames& names, std::string_view params, std::strin
     : macro(params, body), bodyMayCall(macro.body.find('!') != std::string::npos) {
   if (macro.paramNames.empty())
     names.Scan(macro.body, 0, 0, 0, bodySites);
+  for (const std::string_view piece : macro.bodyPieces)
+    piecesBytes += piece.size();
 }
 
 void NameShape::AddBodySites(const CallNames& names, std::string_view body, std::int32_t row,

@@ -23,6 +23,21 @@ struct NameShape {
   // Whether a call can be made by the body at all: arguments are words, so
   // only a body holding "!" can call.
   bool bodyMayCall = false;
+  // The bytes of the body's pieces together (macro.bodyPieces): a call of
+  // one parameter puts them in, and its argument between each two.
+  std::size_t piecesBytes = 0;
+
+  // The length of the body that a call of a macro of one parameter puts in,
+  // its argument `argumentBytes` long; SIZE_MAX when it passes what a size
+  // holds.
+  [[nodiscard]] std::size_t JoinedBytes(std::size_t argumentBytes) const {
+    const std::size_t glues = macro.bodyPieces.size() - 1;
+    std::size_t bytes = 0;
+    if (__builtin_mul_overflow(glues, argumentBytes, &bytes) ||
+        __builtin_add_overflow(bytes, piecesBytes, &bytes))
+      return SIZE_MAX;
+    return bytes;
+  }
 
   // Whether a body that a call puts in may hold sites: AddBodySites finds
   // none otherwise.

@@ -46,6 +46,23 @@ const ArgumentsCase kArgumentsCases[] = {
     {"TAB is a word character", " b\tc d", 1, {"b\tc"}, " d"},
     {"the pattern of a following call", " a !!M1!! b c", 2, {"a", "M1"}, "!! b c"},
     {"nothing after the pattern", "", 2, {"", ""}, ""},
+    // Runs about as long as the sixteen bytes taken in at one look.
+    {"a word longer than sixteen bytes",
+     " " + std::string(20, 'w') + " x",
+     1,
+     {std::string(20, 'w')},
+     " x"},
+    {"separators longer than sixteen bytes", std::string(17, ' ') + "w rest", 1, {"w"}, " rest"},
+    {"words of fifteen and sixteen bytes",
+     " " + std::string(15, 'a') + "," + std::string(16, 'b') + "! c",
+     2,
+     {std::string(15, 'a'), std::string(16, 'b')},
+     "! c"},
+    {"a word that ends at the sixteenth byte",
+     " " + std::string(14, 'a') + " b",
+     1,
+     {std::string(14, 'a')},
+     " b"},
 };
 
 // The arguments are the same whether the text is at hand whole or comes in
@@ -88,8 +105,6 @@ TEST(TakeArguments, StartsAtTheOffsetGiven) {
   EXPECT_EQ(CallPattern("M2"), "!!M2!!");
 }
 
-// What a call puts in its place, by the number of its arguments: the body
-// as it is, joined around one argument, or replaced in turn.
 // The runs an argument is taken by end where RunEnd's byte by byte do, for
 // every byte value at every place of a run long enough for the wide steps
 // and for the bytes left after them.
@@ -111,6 +126,8 @@ TEST(ArgumentRunEnd, EndsWhereRunEndDoesForEveryByte) {
   }
 }
 
+// What a call puts in its place, by the number of its arguments: the body
+// as it is, joined around one argument, or replaced in turn.
 TEST(AppendCallBody, PutsTheBodyWithItsArgumentsSubstituted) {
   struct Case {
     const char* name;
