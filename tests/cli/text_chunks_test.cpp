@@ -62,8 +62,7 @@ TEST(TextChunks, PiecesComeInOrderInFewWrites) {
       {"a large piece alone",
        {{10, 'a'}, {3 * kMiB, 'b'}, {7, 'c'}, {kMiB, 'd'}},
        {10, 3 * kMiB, 7, kMiB}},
-      // Pieces of one string side by side, as an expansion leaves them; each
-      // is given back once written, and what follows in the string stays.
+      // Pieces of one string side by side, as an expansion leaves them.
       {"large pieces of one string",
        {{2 * kMiB + 5, 'a'}, {3 * kMiB + 7, 'b', true}, {300 * 1024, 'c', true}, {9, 'd', true}},
        {2 * kMiB + 5, 3 * kMiB + 7, 300 * 1024 + 9}},
