@@ -13,6 +13,7 @@
 #include "engine/expansion_limit.h"
 #include "system/byte_file.h"
 #include "system/heap_policy.h"
+#include "system/mapped_file.h"
 
 // Qt
 #include <QByteArray>
@@ -52,14 +53,43 @@ int Reply(const QString& text) {
       WriteToStream(STDOUT_FILENO, std::string_view(bytes.constData(), bytes.size())));
 }
 
+// Files shorter than this are read: mapping them saves little.
+constexpr std::size_t kLeastMappedBytes = std::size_t{1} << 20;
+
+// The input file mapped, where that pays and is safe: a long regular file
+// taken raw, which neither result will be written to (a file written in
+// place would change under the pieces of the output that point into it).
+std::shared_ptr<const MappedFile> MappedInput(const Options& options) {
+  if (!options.raw || options.inputPath.isEmpty())
+    return nullptr;
+  const std::string input = QFile::encodeName(options.inputPath).toStdString();
+  for (const QString& result : {options.outputPath, options.tablePath}) {
+    if (!result.isEmpty() && WouldWriteTheSameFile(input, QFile::encodeName(result).toStdString()))
+      return nullptr;
+  }
+  return MappedFile::Map(input, kLeastMappedBytes, kMaxExpandedTextBytes);
+}
+
+// A run whose mapped input changed under it has results made partly of
+// bytes that were not the file's: they go nowhere.
+bool InputStayedWhole(const Options& options, const MappedFile* mapped) {
+  if (mapped == nullptr || mapped->Intact())
+    return true;
+  Fail(QStringLiteral("hiba a bemenet olvasása közben: ") + options.inputPath);
+  return false;
+}
+
 // The run's work: the input read and taken through the window's steps, each
 // pass traced and the notes written when asked, all before any result is.
 // Returns kExitSuccess with `result` filled, or the exit status of a failure
-// whose message is out.
-int Work(const Options& options, PipelineResult& result) {
+// whose message is out. A long input may be mapped (`mapped`) rather than
+// read, and its bytes then stay where they lie in the result.
+int Work(const Options& options, PipelineResult& result,
+         std::shared_ptr<const MappedFile>& mapped) {
   std::string input;
   QString error;
-  if (!ReadWholeInput(options.inputPath, input, error))
+  mapped = MappedInput(options);
+  if (!mapped && !ReadWholeInput(options.inputPath, input, error))
     return Fail(error);
 
   PassTrace trace(STDERR_FILENO);
@@ -71,8 +101,9 @@ int Work(const Options& options, PipelineResult& result) {
       trace(pass, name, text);
     };
   }
-  result = RunPipeline(std::move(input),
-                       PipelineSteps{options.collectOnly, options.raw, options.explain}, afterPass);
+  const PipelineSteps steps{options.collectOnly, options.raw, options.explain};
+  result = mapped ? RunPipeline(mapped->Bytes(), mapped, steps, afterPass)
+                  : RunPipeline(std::move(input), steps, afterPass);
   if (result.explanation) {
     const NotedFileNames names{
         options.inputPath.isEmpty() ? StandardInputName() : options.inputPath,
@@ -114,7 +145,7 @@ int WriteStandardOutput(ExpandedText text) {
 // together at the end, so a failure leaves the old ones whole; a file written
 // in place that is not committed has its old content put back. The text is
 // spent as it is written.
-int WriteResults(const Options& options, PipelineResult& result) {
+int WriteResults(const Options& options, PipelineResult& result, const MappedFile* mapped) {
   QString error;
   std::unique_ptr<OutputFile> table;
   if (!options.tablePath.isEmpty()) {
@@ -127,15 +158,20 @@ int WriteResults(const Options& options, PipelineResult& result) {
   if (options.outputPath.isEmpty()) {
     if (const int status = WriteStandardOutput(result.session.TakeOutput()); status != kExitSuccess)
       return status;
+    // A stream keeps what it took; the run still fails.
+    if (!InputStayedWhole(options, mapped))
+      return kExitBadInput;
   } else {
     ExpandedText text = result.session.TakeOutput();
     const std::uint64_t size = text.Size();
     output = std::make_unique<OutputFile>(options.outputPath, QStringLiteral("a kimeneti fájl"));
-    if (!output->Open(error, size) ||
-        !WriteInChunks(std::move(text),
-                       [&](std::string_view chunk) { return output->Append(chunk, error); }))
+    if (!output->Open(error, size) || !WriteInChunks(std::move(text), [&](std::string_view chunk) {
+          return output->Append(chunk, error);
+        }))
       return Fail(error);
   }
+  if (!InputStayedWhole(options, mapped))
+    return kExitBadInput;
   if (table && !table->Commit(error))
     return Fail(error);
   if (output && !output->Commit(error))
@@ -157,12 +193,13 @@ int Run(const Options& options) {
                                "felülírná a másikat: ") +
                 options.tablePath);
   }
+  std::shared_ptr<const MappedFile> mapped;
   PipelineResult result;
-  if (const int status = Work(options, result); status != kExitSuccess)
+  if (const int status = Work(options, result, mapped); status != kExitSuccess)
     return status;
   // The work's own memory, for the output's pages.
   GiveFreedHeapBack();
-  return WriteResults(options, result);
+  return WriteResults(options, result, mapped.get());
 }
 
 int RunCommandLine(const QStringList& arguments) {

@@ -9,10 +9,35 @@
 
 namespace makro::cli {
 
+namespace {
+
+PipelineResult Begun(const PipelineSteps& steps) {
+  return {false, ExpansionOutcome::kDone,
+          WorkingSession(steps.raw ? BoxLines::kRaw : BoxLines::kShaped), std::nullopt};
+}
+
+// The steps after the collection; `explained` is the input collected when
+// the steps explain it.
+void ExpandCollected(PipelineResult& out, const PipelineSteps& steps, const PassListener& afterPass,
+                     std::string explained) {
+  ExpansionControl control;
+  control.maxTextBytes = kMaxExpandedTextBytes;
+  if (!steps.collectOnly) {
+    control.afterPass = afterPass;
+    // The run ends on a stop, so the collected text need not outlive it.
+    out.expansion = out.session.Expand(control, OnStop::kDropOutput);
+  }
+  if (steps.explain && out.expansion == ExpansionOutcome::kDone) {
+    control.afterPass = {};
+    out.explanation = out.session.Explain(std::move(explained), control);
+  }
+}
+
+}  // namespace
+
 PipelineResult RunPipeline(std::string fileBytes, const PipelineSteps& steps,
                            const PassListener& afterPass) {
-  PipelineResult out{false, ExpansionOutcome::kDone,
-                     WorkingSession(steps.raw ? BoxLines::kRaw : BoxLines::kShaped), std::nullopt};
+  PipelineResult out = Begun(steps);
   std::optional<std::string> input =
       out.session.LoadedInput(std::move(fileBytes), kMaxExpandedTextBytes);
   if (!input) {
@@ -25,17 +50,24 @@ PipelineResult RunPipeline(std::string fileBytes, const PipelineSteps& steps,
   if (steps.explain)
     explained = *input;
   out.session.Collect(std::move(*input));
-  ExpansionControl control;
-  control.maxTextBytes = kMaxExpandedTextBytes;
-  if (!steps.collectOnly) {
-    control.afterPass = afterPass;
-    // The run ends on a stop, so the collected text need not outlive it.
-    out.expansion = out.session.Expand(control, OnStop::kDropOutput);
+  ExpandCollected(out, steps, afterPass, std::move(explained));
+  return out;
+}
+
+PipelineResult RunPipeline(std::string_view fileBytes, std::shared_ptr<const void> holder,
+                           const PipelineSteps& steps, const PassListener& afterPass) {
+  if (!steps.raw)
+    return RunPipeline(std::string(fileBytes), steps, afterPass);
+  PipelineResult out = Begun(steps);
+  if (fileBytes.size() > kMaxExpandedTextBytes) {
+    out.loadTooLarge = true;
+    return out;
   }
-  if (steps.explain && out.expansion == ExpansionOutcome::kDone) {
-    control.afterPass = {};
-    out.explanation = out.session.Explain(std::move(explained), control);
-  }
+  std::string explained;
+  if (steps.explain)
+    explained = fileBytes;
+  out.session.Collect(fileBytes, std::move(holder));
+  ExpandCollected(out, steps, afterPass, std::move(explained));
   return out;
 }
 

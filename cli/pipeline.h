@@ -2,8 +2,10 @@
 // "Makró&szűrés" on the same bytes, through the same working session.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // engine
 #include "engine/macro_expansion.h"
@@ -48,6 +50,15 @@ struct PipelineResult {
 // every expansion pass with the engine's own pass output.
 //   the window's sample -> ".... | aaaa par | aaaa p2 " CR LF "...." CR LF
 [[nodiscard]] PipelineResult RunPipeline(std::string fileBytes, const PipelineSteps& steps,
+                                         const PassListener& afterPass = {});
+
+// RunPipeline of the content of the input file that `holder` keeps where it
+// lies (mapped): under `raw` the collection and the expansion read it there
+// and the output's unchanged pieces still point into it, so `holder` lives
+// on in the session's output; otherwise it is copied first.
+[[nodiscard]] PipelineResult RunPipeline(std::string_view fileBytes,
+                                         std::shared_ptr<const void> holder,
+                                         const PipelineSteps& steps,
                                          const PassListener& afterPass = {});
 
 }  // namespace makro::cli

@@ -78,11 +78,31 @@ IndexedText::IndexedText(std::string text, const MacroTable& table, const CallNa
       sweptStore_(SweptRoom(text.size() / 4)),
       shapes_(table, names) {
   storage_.push_back(std::move(text));
+  input_ = storage_.front();
   CutInput();
 }
 
+IndexedText::IndexedText(std::string_view text, std::shared_ptr<const void> holder,
+                         const MacroTable& table, const CallNames& names, std::size_t blockBytes)
+    : table_(table),
+      names_(names),
+      blockBytes_(blockBytes),
+      holder_(std::move(holder)),
+      sweptStore_(SweptRoom(text.size() / 4)),
+      shapes_(table, names) {
+  storage_.emplace_back();
+  input_ = text;
+  CutInput();
+}
+
+void IndexedText::ReleaseInput() {
+  std::string().swap(storage_.front());
+  holder_.reset();
+  input_ = {};
+}
+
 void IndexedText::CutInput() {
-  const std::string_view input = storage_.front();
+  const std::string_view input = input_;
   storage_.resize(1);
   sweptStore_.Clear();
   blocks_.clear();
@@ -460,8 +480,8 @@ void IndexedText::FinishRewrite(std::int32_t b, PassState& pass, Workspace& work
     std::vector<CallSite>().swap(work.sources);
   // Once no block points into the input, it can go, unless a start over may
   // need it.
-  if (originalBlocks_ == 0 && walk_ == nullptr && storage_.front().capacity() > 0)
-    std::string().swap(storage_.front());
+  if (originalBlocks_ == 0 && walk_ == nullptr && input_.data() != nullptr)
+    ReleaseInput();
 }
 
 void IndexedText::FindSeamSites(std::int32_t b, const PassState& pass, Workspace& work) {
@@ -623,7 +643,7 @@ ExpandedText IndexedText::Take() {
   head_ = -1;
   size_ = 0;
   sweptStore_.MoveTo(storage_);
-  return ExpandedText(std::move(storage_), std::move(pieces));
+  return ExpandedText(std::move(storage_), std::move(pieces), std::move(holder_));
 }
 
 }  // namespace makro::detail

@@ -50,6 +50,11 @@ class IndexedText {
   // `names` being made from `table`; both must outlive this object.
   IndexedText(std::string text, const MacroTable& table, const CallNames& names,
               std::size_t blockBytes = kBlockBytes);
+  // The same for a text whose bytes `holder` keeps (a mapped file): they are
+  // only read, never copied as a whole, and the text Take() gives keeps
+  // `holder`.
+  IndexedText(std::string_view text, std::shared_ptr<const void> holder, const MacroTable& table,
+              const CallNames& names, std::size_t blockBytes = kBlockBytes);
 
   IndexedText(const IndexedText&) = delete;
   IndexedText& operator=(const IndexedText&) = delete;
@@ -226,7 +231,14 @@ class IndexedText {
   const MacroTable& table_;
   const CallNames& names_;
   const std::size_t blockBytes_;
-  // The input in front, where the blocks not yet rewritten point, then the
+  // Lets the input go once nothing may read it any more.
+  void ReleaseInput();
+
+  // The input, where the blocks not yet rewritten point: the string in front
+  // of storage_, or bytes that holder_ keeps.
+  std::string_view input_;
+  std::shared_ptr<const void> holder_;
+  // The input's string in front (empty when the input is held), then the
   // texts of blocks swept ahead, and those that Take() moves in.
   std::deque<std::string> storage_;
   // The texts of the blocks swept in the walk.

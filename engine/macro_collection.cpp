@@ -84,6 +84,15 @@ void CollectMacros(std::string_view text, MacroTable& table, std::string& rest) 
   CutDefinitions(text, table, [&rest](std::string_view run) { rest.append(run); });
 }
 
+void CollectMacrosLeavingRuns(std::string_view text, MacroTable& table,
+                              std::vector<std::string_view>& runs) {
+  runs.clear();
+  CutDefinitions(text, table, [&runs](std::string_view run) {
+    if (!run.empty())
+      runs.push_back(run);
+  });
+}
+
 void CollectMacrosInPlace(std::string& text, MacroTable& table, const SpentText& spent) {
   char* const start = text.data();
   std::size_t kept = 0;

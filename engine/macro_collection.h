@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/macro_table.h"
 
@@ -42,6 +43,15 @@ using SpentText = std::function<void(char* from, std::size_t count)>;
 // left behind, in steps of 2 MiB or more, so that a text of mostly
 // definitions need not stay in memory whole while the table grows from it.
 void CollectMacrosInPlace(std::string& text, MacroTable& table, const SpentText& spent = {});
+
+// CollectMacros with the rest left where it lies: `runs` is set to the views
+// of `text` between the definitions, in order, the empty ones left out, so
+// that a text read where it lies (a mapped file) is never copied. Together
+// they are CollectMacros's `rest`.
+//   "Text !!DEF!! M a" CR LF "body" CR LF "!!ENDDEF!!" CR LF "more"
+//     -> runs "Text ", "more"
+void CollectMacrosLeavingRuns(std::string_view text, MacroTable& table,
+                              std::vector<std::string_view>& runs);
 
 // Where one definition stood in the text, 0-based: its "!!DEF!!", the CR LF
 // ending its header, its body and its closing line. A part the text lacks

@@ -1,6 +1,9 @@
 #include "engine/macro_expansion.h"
 
+#include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "engine/call_sites.h"
 #include "engine/engine_check.h"
@@ -92,10 +95,39 @@ bool AsksBetweenPasses(const ExpansionControl& control) {
   return control.keepGoing || control.afterPass;
 }
 
+// The text to expand: a string of the expansion's own, or bytes that a
+// holder keeps, which the roads over blocks read where they lie.
+struct Input {
+  std::string own;
+  std::string_view held;
+  std::shared_ptr<const void> holder;
+
+  [[nodiscard]] std::string_view Bytes() const { return holder ? held : std::string_view(own); }
+  // For the roads that work on a string of their own.
+  [[nodiscard]] std::string TakeString() { return holder ? std::string(held) : std::move(own); }
+};
+
+// A text in pieces as the roads take it: one piece that a holder keeps
+// stays where it lies, any other text is joined.
+Input InputOf(ExpandedText text) {
+  if (text.Holder() == nullptr || text.Pieces().size() != 1)
+    return Input{text.TakeJoined(), {}, {}};
+  return Input{{}, text.Pieces().front(), text.Holder()};
+}
+
+// Cuts `text` into blocks of about `blockBytes`, in `indexed`.
+void Index(Input text, const MacroTable& table, const detail::CallNames& names,
+           std::size_t blockBytes, std::optional<detail::IndexedText>& indexed) {
+  if (text.holder)
+    indexed.emplace(text.held, std::move(text.holder), table, names, blockBytes);
+  else
+    indexed.emplace(std::move(text.own), table, names, blockBytes);
+}
+
 // The expansion on `road`; `names`, the table's call names, are there for
 // the roads over blocks. The noted road, like the whole-text one, runs
 // every pass over the whole text and needs none.
-ExpansionOutcome ExpandOn(detail::ExpansionRoad road, std::string text, const MacroTable& table,
+ExpansionOutcome ExpandOn(detail::ExpansionRoad road, Input text, const MacroTable& table,
                           const std::optional<detail::CallNames>& names,
                           const ExpansionControl& control, ExpandedText& result) {
   using detail::ExpansionRoad;
@@ -105,25 +137,28 @@ ExpansionOutcome ExpandOn(detail::ExpansionRoad road, std::string text, const Ma
   result = ExpandedText();
   switch (road) {
     case ExpansionRoad::kUnchanged:
-      result = ExpandedText(std::move(text));
+      result = text.holder ? ExpandedText(text.held, std::move(text.holder))
+                           : ExpandedText(std::move(text.own));
       return ExpansionOutcome::kDone;
     case ExpansionRoad::kWholeText: {
-      FlatText passes(std::move(text));
+      FlatText passes(text.TakeString());
       return RunPasses(passes, table, control, result);
     }
     case ExpansionRoad::kIndexedPasses: {
-      detail::IndexedText indexed(std::move(text), table, *names);
-      IndexedPasses passes(indexed);
+      std::optional<detail::IndexedText> indexed;
+      Index(std::move(text), table, *names, detail::IndexedText::kBlockBytes, indexed);
+      IndexedPasses passes(*indexed);
       return RunPasses(passes, table, control, result);
     }
     case ExpansionRoad::kNoted:
-      return detail::ExpandOnNotedRoad(std::move(text), table, control, result);
+      return detail::ExpandOnNotedRoad(text.TakeString(), table, control, result);
     case ExpansionRoad::kIndexedAllAtOnce:
     case ExpansionRoad::kSweptAheadOnThreads: {
       const bool ahead = road == ExpansionRoad::kSweptAheadOnThreads;
-      detail::IndexedText indexed(
-          std::move(text), table, *names,
-          ahead ? detail::IndexedText::kSweptBlockBytes : detail::IndexedText::kBlockBytes);
+      std::optional<detail::IndexedText> made;
+      Index(std::move(text), table, *names,
+            ahead ? detail::IndexedText::kSweptBlockBytes : detail::IndexedText::kBlockBytes, made);
+      detail::IndexedText& indexed = *made;
       const detail::PassOutcome outcome =
           indexed.PassAll({control.maxTextBytes, {}}, ahead ? detail::SweepAheadThreads() : 0);
       if (outcome == detail::PassOutcome::kTooLarge)
@@ -147,14 +182,29 @@ void ExpandMacro(std::string& text, const MacroTable& table, std::string_view na
     result = text;
 }
 
+namespace {
+
+ExpansionOutcome ExpandOnChosenRoad(Input text, const MacroTable& table,
+                                    const ExpansionControl& control, ExpandedText& result) {
+  std::optional<detail::CallNames> names;
+  const detail::ExpansionRoad road = detail::ChooseRoad(
+      text.Bytes(), table, AsksBetweenPasses(control), names, control.notes != nullptr);
+  MAKRO_CHECK(
+      !names || detail::RoadTakes(road, text.Bytes(), table, AsksBetweenPasses(control), *names),
+      "a road chosen for a case it cannot take");
+  return ExpandOn(road, std::move(text), table, names, control, result);
+}
+
+}  // namespace
+
 ExpansionOutcome ExpandAllMacrosWithin(std::string text, const MacroTable& table,
                                        const ExpansionControl& control, ExpandedText& result) {
-  std::optional<detail::CallNames> names;
-  const detail::ExpansionRoad road =
-      detail::ChooseRoad(text, table, AsksBetweenPasses(control), names, control.notes != nullptr);
-  MAKRO_CHECK(!names || detail::RoadTakes(road, text, table, AsksBetweenPasses(control), *names),
-              "a road chosen for a case it cannot take");
-  return ExpandOn(road, std::move(text), table, names, control, result);
+  return ExpandOnChosenRoad(Input{std::move(text), {}, {}}, table, control, result);
+}
+
+ExpansionOutcome ExpandAllMacrosWithin(ExpandedText text, const MacroTable& table,
+                                       const ExpansionControl& control, ExpandedText& result) {
+  return ExpandOnChosenRoad(InputOf(std::move(text)), table, control, result);
 }
 
 void ExpandAllMacros(std::string& text, const MacroTable& table, std::string& result) {
@@ -168,13 +218,27 @@ void ExpandAllMacros(std::string& text, const MacroTable& table, std::string& re
 
 namespace detail {
 
-ExpansionOutcome ExpandOnRoad(ExpansionRoad road, std::string text, const MacroTable& table,
-                              const ExpansionControl& control, ExpandedText& result) {
+namespace {
+
+ExpansionOutcome ExpandOnForcedRoad(ExpansionRoad road, Input text, const MacroTable& table,
+                                    const ExpansionControl& control, ExpandedText& result) {
   std::optional<CallNames> names;
   names.emplace(table);
-  MAKRO_CHECK(RoadTakes(road, text, table, AsksBetweenPasses(control), *names),
+  MAKRO_CHECK(RoadTakes(road, text.Bytes(), table, AsksBetweenPasses(control), *names),
               "a road forced on a case it cannot take");
   return ExpandOn(road, std::move(text), table, names, control, result);
+}
+
+}  // namespace
+
+ExpansionOutcome ExpandOnRoad(ExpansionRoad road, std::string text, const MacroTable& table,
+                              const ExpansionControl& control, ExpandedText& result) {
+  return ExpandOnForcedRoad(road, Input{std::move(text), {}, {}}, table, control, result);
+}
+
+ExpansionOutcome ExpandOnRoad(ExpansionRoad road, ExpandedText text, const MacroTable& table,
+                              const ExpansionControl& control, ExpandedText& result) {
+  return ExpandOnForcedRoad(road, InputOf(std::move(text)), table, control, result);
 }
 
 }  // namespace detail

@@ -75,12 +75,26 @@ enum class ExpansionOutcome { kDone, kTooLarge, kCancelled };
                                                      const ExpansionControl& control,
                                                      ExpandedText& result);
 
+// The same for a text in pieces. One piece whose bytes a holder keeps (the
+// rest of a mapped file, say) is read where it lies on the roads over
+// blocks, and the result keeps the holder; any other text is joined first.
+//   ExpandedText(bytes, holder) -> the same result as from std::string(bytes)
+[[nodiscard]] ExpansionOutcome ExpandAllMacrosWithin(ExpandedText text, const MacroTable& table,
+                                                     const ExpansionControl& control,
+                                                     ExpandedText& result);
+
 namespace detail {
 
 // ExpandAllMacrosWithin on `road` instead of the one ChooseRoad picks, for the
 // tests and the fuzzer that run every road on a case; `road` must be one that
 // RoadTakes for it.
 [[nodiscard]] ExpansionOutcome ExpandOnRoad(ExpansionRoad road, std::string text,
+                                            const MacroTable& table,
+                                            const ExpansionControl& control, ExpandedText& result);
+
+// ExpandOnRoad of a text of one piece whose bytes a holder keeps, read where
+// they lie as ExpandAllMacrosWithin reads such a text.
+[[nodiscard]] ExpansionOutcome ExpandOnRoad(ExpansionRoad road, ExpandedText text,
                                             const MacroTable& table,
                                             const ExpansionControl& control, ExpandedText& result);
 

@@ -62,7 +62,7 @@ PassOutcome TextWalk::Run(unsigned aheadThreads) {
   MAKRO_CHECK(size == static_cast<std::int64_t>(text_.size_),
               "the passes' changes do not add up to the text's length");
   if (text_.originalBlocks_ == 0)
-    std::string().swap(text_.storage_.front());
+    text_.ReleaseInput();
   return called ? PassOutcome::kExpanded : PassOutcome::kNoCall;
 }
 

@@ -52,13 +52,29 @@ void WorkingSession::Collect(std::string input) {
   canExpand_ = true;
 }
 
+void WorkingSession::Collect(std::string_view input, std::shared_ptr<const void> holder) {
+  if (lines_ != BoxLines::kRaw) {
+    Collect(std::string(input));
+    return;
+  }
+  collectedBytes_ = input.size();
+  expansionsSinceCollect_ = 0;
+  table_.ResetMacroCount();
+  std::vector<std::string_view> runs;
+  CollectMacrosLeavingRuns(input, table_, runs);
+  output_ = ExpandedText({}, std::move(runs), std::move(holder));
+  canExpand_ = true;
+}
+
 ExpansionOutcome WorkingSession::Expand(const ExpansionControl& control, OnStop onStop) {
-  // The engine spends the text it expands.
-  std::string text =
-      onStop == OnStop::kKeepOutput ? std::string(OutputText()) : output_.TakeJoined();
+  // The engine spends the text it expands: the output itself, when it need
+  // not be kept, so that a rest held where it lies stays there.
   ExpandedText expanded;
   const ExpansionOutcome outcome =
-      ExpandAllMacrosWithin(std::move(text), table_, control, expanded);
+      onStop == OnStop::kKeepOutput
+          ? ExpandAllMacrosWithin(std::string(OutputText()), table_, control, expanded)
+          : ExpandAllMacrosWithin(std::exchange(output_, ExpandedText()), table_, control,
+                                  expanded);
   if (outcome != ExpansionOutcome::kDone)
     return outcome;
   ExpandedText shown;

@@ -20,6 +20,7 @@
 // std
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,6 +78,13 @@ class WorkingSession {
   // out of `input` in place, so a long text is held once, and twice at most
   // while it is shaped.
   void Collect(std::string input);
+
+  // Collect of `input`, whose bytes `holder` keeps (a mapped file), with the
+  // same table, output and states. With raw lines the rest is left where it
+  // lies, its runs between the definitions the output's pieces, and a rest
+  // of one run is expanded there too: a long text is never copied. With
+  // shaped lines, `input` must be what LoadedInput gave, and is copied.
+  void Collect(std::string_view input, std::shared_ptr<const void> holder);
 
   // "Makró&szűrés": expands the output with the macros in effect; call it
   // only while CanExpand(). On kDone the output is the result, as the output

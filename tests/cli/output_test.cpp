@@ -139,6 +139,60 @@ TEST(MakroOutput, OutputKeepsLinksWhatTheyAre) {
   }
 }
 
+// A long input, which makro reads where it lies rather than copy it, where
+// nothing is written back into it: the same bytes out on every route,
+// written into the input itself too, by a rename or, through a second
+// hard link, in place. Lines without calls after the expanded ones are
+// written from the input as they are, from further back than they go.
+TEST(MakroOutput, LongInputGivesTheSameBytesOnEveryRoute) {
+  const std::string definition = "!!DEF!! M1 #P\r\n| aaaa #P, longer\r\n!!ENDDEF!!\r\n";
+  const std::string line = ".... !!M1!! par !!M1!! p2 \r\n";
+  const std::string lineExpanded = ".... | aaaa par, longer | aaaa p2, longer \r\n";
+  std::string lines;
+  std::string expanded;
+  for (int i = 0; i < 30000; ++i) {
+    lines += line;
+    expanded += lineExpanded;
+  }
+  for (int i = 0; i < 30000; ++i) {
+    lines += "plain words, no call in them\r\n";
+    expanded += "plain words, no call in them\r\n";
+  }
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString in = dir.filePath("long.be");
+  const QString out = dir.filePath("long.ki");
+  const QString hardLink = dir.filePath("masik.be");
+  struct Route {
+    const char* name;
+    QStringList arguments;
+    QString written;  // empty: standard output
+  };
+  const Route routes[] = {
+      {"to a new file", {"--raw", in, "-o", out}, out},
+      {"to standard output", {"--raw", in}, {}},
+      {"over the input", {"--raw", in, "-o", in}, in},
+      {"into the input in place", {"--raw", in, "-o", hardLink}, in},
+      {"shaped, to a new file", {in, "-o", out}, out},
+  };
+  for (const std::string& front : {definition, line + definition}) {
+    for (const Route& route : routes) {
+      SCOPED_TRACE(std::string(route.name) + (front == definition ? "" : ", definition later"));
+      const std::string input = front + lines;
+      const std::string expected = front == definition ? expanded : lineExpanded + expanded;
+      QFile::remove(out);
+      QFile::remove(hardLink);
+      WriteBytes(in, input);
+      ASSERT_EQ(::link(QFile::encodeName(in).constData(), QFile::encodeName(hardLink).constData()),
+                0);
+      const RunOutcome run = RunMakro(route.arguments);
+      EXPECT_EQ(run.exitCode, 0);
+      EXPECT_EQ(run.err, "");
+      EXPECT_TRUE((route.written.isEmpty() ? run.out : ReadBytes(route.written)) == expected);
+    }
+  }
+}
+
 TEST(MakroOutput, OutputDashIsStandardOutput) {
   const RunOutcome run = RunMakro({SamplePath(), "-o", "-"});
   EXPECT_EQ(run.exitCode, 0);
@@ -156,9 +210,8 @@ TEST(MakroOutput, HelpAndVersion) {
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(help.out.rfind("Használat: makro", 0), 0u) << help.out;
-  for (const char* option :
-       {"--output", "--table", "--collect-only", "--raw", "--trace", "--explain", "--help",
-        "--version"}) {
+  for (const char* option : {"--output", "--table", "--collect-only", "--raw", "--trace",
+                             "--explain", "--help", "--version"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   const RunOutcome version = RunMakro({"--version"});

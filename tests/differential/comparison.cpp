@@ -21,6 +21,7 @@
 // std
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -166,15 +167,21 @@ Difference CompareExpansion(const std::string& step, const std::string text, con
   const detail::CallNames names(sides.engine);
   std::vector<std::optional<detail::ExpansionRoad>> roads = {std::nullopt};
   roads.insert(roads.end(), std::begin(detail::kExpansionRoads), std::end(detail::kExpansionRoads));
+  // Each also with the text read where it lies, as makro reads a mapped
+  // file: in a buffer of its own that only the text handed over keeps.
   for (const std::optional<detail::ExpansionRoad> road : roads) {
     struct Form {
       bool listening;
       bool bounded;
+      bool held;
       const char* what;
     };
     for (const Form& how :
-         {Form{true, true, ", bounded"}, Form{false, true, ", bounded without a listener"},
-          Form{false, false, ", unbounded without a listener"}}) {
+         {Form{true, true, false, ", bounded"},
+          Form{false, true, false, ", bounded without a listener"},
+          Form{false, false, false, ", unbounded without a listener"},
+          Form{true, true, true, ", bounded, held where it lies"},
+          Form{false, true, true, ", bounded without a listener, held where it lies"}}) {
       const bool listening = how.listening;
       if ((!how.bounded && !finished) ||
           (road && !detail::RoadTakes(*road, text, sides.engine, listening, names))) {
@@ -191,9 +198,18 @@ Difference CompareExpansion(const std::string& step, const std::string text, con
       enginePasses.clear();
       wrongPass.clear();
       ExpandedText bounded(std::string("stale"));
-      const ExpansionOutcome outcome =
-          road ? detail::ExpandOnRoad(*road, text, sides.engine, control, bounded)
-               : ExpandAllMacrosWithin(text, sides.engine, control, bounded);
+      ExpansionOutcome outcome = ExpansionOutcome::kCancelled;
+      if (how.held) {
+        auto bytes = std::make_shared<const std::string>(text);
+        ExpandedText held(std::string_view(*bytes), bytes);
+        bytes.reset();
+        outcome = road
+                      ? detail::ExpandOnRoad(*road, std::move(held), sides.engine, control, bounded)
+                      : ExpandAllMacrosWithin(std::move(held), sides.engine, control, bounded);
+      } else {
+        outcome = road ? detail::ExpandOnRoad(*road, text, sides.engine, control, bounded)
+                       : ExpandAllMacrosWithin(text, sides.engine, control, bounded);
+      }
       if (!finished) {
         if (outcome != ExpansionOutcome::kTooLarge) {
           return form + ": the reference grew past " + std::to_string(kMaxExpandedBytes) +

@@ -5,6 +5,7 @@
 // std
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -138,6 +139,58 @@ TEST(WorkingSession, LongStretchesOfDefinitionsLeaveTheSameRest) {
       EXPECT_TRUE(output == expected);  // not printed: megabytes
     } else {
       EXPECT_TRUE(output == expected + "\r\n");
+    }
+  }
+}
+
+// A long rest of common lines, two calls of M1 on each: long enough for the
+// expansion's roads over blocks, on threads too.
+std::string LongRest() {
+  std::string rest;
+  while (rest.size() < (std::size_t{5} << 20))
+    rest += "a line !!M1!! word and !!M1!! more words after it\r\n";
+  return rest;
+}
+
+struct HeldCase {
+  const char* name;
+  std::string input;
+};
+
+// An input read where it lies (as makro reads a mapped file) is collected and
+// expanded to the same table, output and states as the same bytes in a
+// string, wherever its definitions stand; the output still reads right once
+// the caller has let go of the bytes.
+TEST(WorkingSession, InputHeldWhereItLiesGoesTheSameRoad) {
+  const std::string def = "!!DEF!! M1 #P\r\n| aaaa #P\r\n!!ENDDEF!!\r\n";
+  const std::string rest = LongRest();
+  const HeldCase cases[] = {
+      {"the sample", kSample},
+      {"definitions in front of a long rest", def + rest},
+      {"definitions between the runs of a long rest", rest + def + rest},
+      {"a definition cut into a call", "!!M" + def + "1!! x" + rest},
+      {"only definitions", def + def},
+      {"no definition", rest},
+      {"nothing", ""},
+  };
+  for (const BoxLines lines : {BoxLines::kRaw, BoxLines::kShaped}) {
+    for (const HeldCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (lines == BoxLines::kRaw ? ", raw" : ", shaped"));
+      WorkingSession fromString(lines);
+      fromString.Collect(c.input);
+      WorkingSession held(lines);
+      auto bytes = std::make_shared<const std::string>(c.input);
+      held.Collect(std::string_view(*bytes), bytes);
+      bytes.reset();
+      EXPECT_TRUE(held.OutputText() == fromString.OutputText());
+      EXPECT_EQ(held.Table().MacroCount(), fromString.Table().MacroCount());
+      EXPECT_EQ(held.CanExpand(), fromString.CanExpand());
+      ExpansionControl control;
+      control.maxTextBytes = std::size_t{256} << 20;
+      ASSERT_EQ(held.Expand(control, OnStop::kDropOutput),
+                fromString.Expand(control, OnStop::kDropOutput));
+      EXPECT_TRUE(held.OutputText() == fromString.OutputText());
+      EXPECT_EQ(held.CanSave(), fromString.CanSave());
     }
   }
 }
