@@ -8,6 +8,7 @@
 #include <string>
 
 // POSIX
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "tests/system/test_files.h"
@@ -83,6 +84,16 @@ TEST(MappedFile, AFileShortenedMeanwhileReadsAsZerosAndIsNoLongerIntact) {
   EXPECT_TRUE(mapped->Intact());
 }
 
+// The end a bus error outside the mapping must still meet: death by it, or
+// under AddressSanitizer, whose handler was there first, its report.
+bool EndedAsWithoutTheMapping(int status) {
+#if defined(__SANITIZE_ADDRESS__)
+  return WIFEXITED(status) && WEXITSTATUS(status) == 1;  // its exit code
+#else
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGBUS;
+#endif
+}
+
 // A bus error elsewhere still ends the process as it would have.
 TEST(MappedFileDeathTest, ABusErrorOutsideTheMappingStillEndsTheProcess) {
   Folder folder;
@@ -91,11 +102,11 @@ TEST(MappedFileDeathTest, ABusErrorOutsideTheMappingStillEndsTheProcess) {
       {
         const auto mapped = MappedFile::Map(folder / "in", kMiB, 4 * kMiB);
         if (mapped == nullptr)
-          std::_Exit(1);
+          std::_Exit(3);
         std::raise(SIGBUS);
         std::_Exit(0);
       },
-      ::testing::KilledBySignal(SIGBUS), "");
+      EndedAsWithoutTheMapping, "");
 }
 
 }  // namespace
