@@ -84,11 +84,16 @@ TEST(MappedFile, AFileShortenedMeanwhileReadsAsZerosAndIsNoLongerIntact) {
   EXPECT_TRUE(mapped->Intact());
 }
 
+// Exit status of the death test's process when nothing was mapped.
+constexpr int kNotMapped = 3;
+
 // The end a bus error outside the mapping must still meet: death by it, or
-// under AddressSanitizer, whose handler was there first, its report.
+// under AddressSanitizer, whose handler was there first, its report, which
+// ends the process with an abort or an exit status of its own.
 bool EndedAsWithoutTheMapping(int status) {
 #if defined(__SANITIZE_ADDRESS__)
-  return WIFEXITED(status) && WEXITSTATUS(status) == 1;  // its exit code
+  return WIFSIGNALED(status) ||
+         (WIFEXITED(status) && WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != kNotMapped);
 #else
   return WIFSIGNALED(status) && WTERMSIG(status) == SIGBUS;
 #endif
@@ -102,7 +107,7 @@ TEST(MappedFileDeathTest, ABusErrorOutsideTheMappingStillEndsTheProcess) {
       {
         const auto mapped = MappedFile::Map(folder / "in", kMiB, 4 * kMiB);
         if (mapped == nullptr)
-          std::_Exit(3);
+          std::_Exit(kNotMapped);
         std::raise(SIGBUS);
         std::_Exit(0);
       },
