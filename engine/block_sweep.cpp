@@ -57,7 +57,9 @@ SweptBlock NotReached() {
 }  // namespace
 
 void SweepText::Grow(std::size_t room) {
-  auto bytes = std::make_unique_for_overwrite<char[]>(room);
+  // Left uninitialised, as make_unique_for_overwrite would leave it; the
+  // page's standard library (emscripten's) lacks that one.
+  std::unique_ptr<char[]> bytes(new char[room]);
   if (size_ > 0)
     std::memcpy(bytes.get(), bytes_.get(), size_);
   bytes_ = std::move(bytes);
