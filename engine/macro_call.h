@@ -123,16 +123,22 @@ struct MacroShape {
   return RunEnd(text, pos, separators);
 }
 
+// The end of the run that begins at `pos`, the text at hand asked for more
+// while the run reaches its end: TakeArguments's way where one look at
+// sixteen bytes does not tell, kept out of line so that the common way
+// stays small where it is used.
+template <typename Text>
+[[gnu::noinline]] std::size_t RunEndGoingOn(Text& text, std::size_t pos, bool separators) {
+  for (;;) {
+    pos = ArgumentRunEnd(text.Bytes(), pos, separators);
+    if (pos < text.Bytes().size() || !text.More())
+      return pos;
+  }
+}
+
 template <typename Text, typename Argument>
 std::size_t TakeArguments(Text& text, std::size_t from, std::size_t count, Argument argument) {
   std::size_t at = from;
-  const auto runEnd = [&text](std::size_t pos, bool separators) {
-    for (;;) {
-      pos = ArgumentRunEnd(text.Bytes(), pos, separators);
-      if (pos < text.Bytes().size() || !text.More())
-        return pos;
-    }
-  };
   for (std::size_t k = 0; k < count; ++k) {
 #if defined(__SSE2__)
     // Most arguments and the runs before them end within sixteen bytes:
@@ -152,8 +158,8 @@ std::size_t TakeArguments(Text& text, std::size_t from, std::size_t count, Argum
       }
     }
 #endif
-    const std::size_t word = runEnd(at, true);
-    at = runEnd(word, false);
+    const std::size_t word = RunEndGoingOn(text, at, true);
+    at = RunEndGoingOn(text, word, false);
     argument(word, at - word);
   }
   return at;
