@@ -35,6 +35,13 @@ namespace {
 // tail left to wait for. A shorter file is flushed all at the end.
 constexpr std::uint64_t kWritebackStep = std::uint64_t{8} << 20;
 
+// Renaming over a file frees its pages in the system's cache, ~8 ms for
+// 64 MiB, on the way to the end of the run. A file replaced by a rename that
+// is at least this long is dropped from the cache beforehand, on a thread of
+// its own while the new content is written: its bytes stay on the disk, so a
+// replacement that fails leaves it only uncached.
+constexpr std::uint64_t kUncachedAheadBytes = std::uint64_t{8} << 20;
+
 // A file descriptor, closed when it goes out of scope.
 class Descriptor {
  public:
@@ -438,6 +445,7 @@ ByteFileError WriteToStream(int fd, std::string_view bytes) {
 FileReplacement::FileReplacement(std::string path) : path_(std::move(path)) {}
 
 FileReplacement::~FileReplacement() {
+  AwaitUncaching();
   inPlace_.reset();  // puts the old content back unless committed
   RemoveTemporary();
   if (fd_ >= 0)
@@ -551,10 +559,41 @@ ByteFileError FileReplacement::OpenTemporary(const struct stat* existing) {
   struct stat made {};
   const bool same = ::fchmod(fd_, existing->st_mode & 07777) == 0 && ::fstat(fd_, &made) == 0 &&
                     (made.st_gid == existing->st_gid || ::fchown(fd_, -1, existing->st_gid) == 0);
-  if (same)
-    return {};
-  RemoveTemporary();
-  return OpenInPlace();
+  if (!same) {
+    RemoveTemporary();
+    return OpenInPlace();
+  }
+  if (static_cast<std::uint64_t>(existing->st_size) >= kUncachedAheadBytes)
+    UncacheAhead(*existing);
+  return {};
+}
+
+void FileReplacement::UncacheAhead(const struct stat& existing) {
+  // Read-only, and only the very file that is to be replaced: a file that
+  // may not be read, or another one put under the name meanwhile, keeps its
+  // pages to the rename.
+  const int old = ::open(target_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (old < 0)
+    return;
+  struct stat status {};
+  if (::fstat(old, &status) != 0 || status.st_dev != existing.st_dev ||
+      status.st_ino != existing.st_ino) {
+    ::close(old);
+    return;
+  }
+  try {
+    uncacher_ = std::thread([old] {
+      (void)::posix_fadvise(old, 0, 0, POSIX_FADV_DONTNEED);
+      ::close(old);
+    });
+  } catch (const std::system_error&) {
+    ::close(old);
+  }
+}
+
+void FileReplacement::AwaitUncaching() {
+  if (uncacher_.joinable())
+    uncacher_.join();
 }
 
 ByteFileError FileReplacement::Append(std::string_view piece) {
@@ -601,6 +640,7 @@ ByteFileError FileReplacement::Commit() {
   if (::close(fd_) != 0 && error == 0)
     error = errno;
   fd_ = -1;
+  AwaitUncaching();
   if (error == 0 && !temporary_.empty()) {
     const HeldSignals held;
     if (::rename(temporary_.c_str(), target_.c_str()) == 0) {

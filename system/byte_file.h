@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 
 struct stat;
 
@@ -161,6 +162,10 @@ class FileReplacement {
   // Drops the temporary file: what a failure leaves is then known for sure.
   [[nodiscard]] ByteFileError WriteFailure(int systemError);
   void RemoveTemporary();
+  // Drops the long file that the rename will replace, `existing`, from the
+  // system's cache on a thread of its own; AwaitUncaching() waits for it.
+  void UncacheAhead(const struct stat& existing);
+  void AwaitUncaching();
 
   std::string path_;
   std::string target_;     // `path_` with its links followed
@@ -173,6 +178,7 @@ class FileReplacement {
   bool targetExists_ = false;
   std::unique_ptr<InPlaceWrite> inPlace_;  // null unless a regular file is written in place
   ByteFileError failure_;
+  std::thread uncacher_;  // joinable while UncacheAhead's work may still run
 };
 
 // Whether writing `first` and `second` by the rules of FileReplacement would

@@ -304,29 +304,53 @@ TEST(ByteFile, AFailedSafeSaveKeepsTheOldFile) {
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"old.ki"});
 }
 
+struct LongReplacementCase {
+  const char* name;
+  std::size_t oldBytes;  // 0: the short kOld
+  bool committed;
+};
+
 TEST(ByteFile, ALongReplacementGoesInPlaceWholeAtItsCommit) {
   // Long enough that the disk is given its first parts while the rest is
-  // still being written: the old content stays until the commit all the same.
+  // still being written, and, over a long file, that the old one leaves the
+  // system's cache meanwhile: the old content stays until the commit all the
+  // same, and whole when there is none.
   constexpr std::size_t kMiB = std::size_t{1} << 20;
   const Folder folder;
-  Put(folder / "old.ki", kOld);
-  std::string content(27 * kMiB + 5, '\0');
   std::minstd_rand generator(11);
+  std::string content(27 * kMiB + 5, '\0');
   for (char& byte : content)
     byte = static_cast<char>(generator());
-  FileReplacement file(folder / "old.ki");
-  ASSERT_FALSE(file.Open(content.size()).Failed());
+  std::string longOld(9 * kMiB + 3, '\0');
+  for (char& byte : longOld)
+    byte = static_cast<char>(generator());
+  const LongReplacementCase kCases[] = {
+      {"over a short file", 0, true},
+      {"over a long file", longOld.size(), true},
+      {"over a long file, not committed", longOld.size(), false},
+  };
   const std::size_t kPieces[] = {3 * kMiB + 1, 7 * kMiB, 9 * kMiB - 1, 1, 8 * kMiB + 4};
-  std::size_t at = 0;
-  for (const std::size_t piece : kPieces) {
-    ASSERT_FALSE(file.Append(std::string_view(content).substr(at, piece)).Failed());
-    at += piece;
+  for (const LongReplacementCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string_view old = c.oldBytes == 0 ? kOld : std::string_view(longOld);
+    Put(folder / "old.ki", old);
+    {
+      FileReplacement file(folder / "old.ki");
+      ASSERT_FALSE(file.Open(content.size()).Failed());
+      std::size_t at = 0;
+      for (const std::size_t piece : kPieces) {
+        ASSERT_FALSE(file.Append(std::string_view(content).substr(at, piece)).Failed());
+        at += piece;
+      }
+      ASSERT_EQ(at, content.size());
+      EXPECT_TRUE(Bytes(folder / "old.ki") == old);
+      if (c.committed) {
+        ASSERT_FALSE(file.Commit().Failed());
+      }
+    }
+    EXPECT_TRUE(Bytes(folder / "old.ki") == (c.committed ? std::string_view(content) : old));
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"old.ki"});
   }
-  ASSERT_EQ(at, content.size());
-  EXPECT_EQ(Bytes(folder / "old.ki"), kOld);
-  ASSERT_FALSE(file.Commit().Failed());
-  EXPECT_TRUE(Bytes(folder / "old.ki") == content);
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{"old.ki"});
 }
 
 TEST(ByteFile, AnUncommittedReplacementChangesNothing) {
