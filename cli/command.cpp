@@ -22,6 +22,7 @@
 
 // std
 #include <unistd.h>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -130,13 +131,18 @@ int Work(const Options& options, PipelineResult& result,
   return kExitSuccess;
 }
 
-// Writes the text to standard output, as the pieces it is in.
-int WriteStandardOutput(ExpandedText text) {
+// Writes the text to standard output, as the pieces it is in. A write that
+// failed on bytes of a mapped input shortened meanwhile (the system cannot
+// copy pages the file no longer has) failed on the input's account, which
+// `inputStayedWhole` then tells.
+int WriteStandardOutput(ExpandedText text, const std::function<bool()>& inputStayedWhole) {
   ByteFileError failure;
   (void)WriteInChunks(std::move(text), [&failure](std::string_view chunk) {
     failure = WriteToStream(STDOUT_FILENO, chunk);
     return !failure.Failed();
   });
+  if (failure.Failed() && !inputStayedWhole())
+    return kExitBadInput;
   return AfterStandardOutput(failure);
 }
 
@@ -147,6 +153,10 @@ int WriteStandardOutput(ExpandedText text) {
 // spent as it is written.
 int WriteResults(const Options& options, PipelineResult& result, const MappedFile* mapped) {
   QString error;
+  const auto inputStayedWhole = [&] { return InputStayedWhole(options, mapped); };
+  // A write that failed because the mapped input was shortened under it
+  // is told as the input's failure, not the output's.
+  const auto failWrite = [&] { return inputStayedWhole() ? Fail(error) : kExitBadInput; };
   std::unique_ptr<OutputFile> table;
   if (!options.tablePath.isEmpty()) {
     const std::string lines = TableAsJsonLines(result.session.Table());
@@ -156,10 +166,11 @@ int WriteResults(const Options& options, PipelineResult& result, const MappedFil
   }
   std::unique_ptr<OutputFile> output;
   if (options.outputPath.isEmpty()) {
-    if (const int status = WriteStandardOutput(result.session.TakeOutput()); status != kExitSuccess)
+    if (const int status = WriteStandardOutput(result.session.TakeOutput(), inputStayedWhole);
+        status != kExitSuccess)
       return status;
     // A stream keeps what it took; the run still fails.
-    if (!InputStayedWhole(options, mapped))
+    if (!inputStayedWhole())
       return kExitBadInput;
   } else {
     ExpandedText text = result.session.TakeOutput();
@@ -168,9 +179,9 @@ int WriteResults(const Options& options, PipelineResult& result, const MappedFil
     if (!output->Open(error, size) || !WriteInChunks(std::move(text), [&](std::string_view chunk) {
           return output->Append(chunk, error);
         }))
-      return Fail(error);
+      return failWrite();
   }
-  if (!InputStayedWhole(options, mapped))
+  if (!inputStayedWhole())
     return kExitBadInput;
   if (table && !table->Commit(error))
     return Fail(error);

@@ -86,26 +86,33 @@ std::shared_ptr<const MappedFile> MappedFile::Map(const std::string& path, std::
     if (size >= leastBytes && size <= mostBytes)
       mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
   }
-  ::close(fd);  // the mapping keeps the file
-  if (mapped == MAP_FAILED)
+  if (mapped == MAP_FAILED) {
+    ::close(fd);
     return nullptr;
+  }
   auto* const begin = static_cast<char*>(mapped);
   if (!GuardMapping(begin, size)) {
     ::munmap(mapped, size);
+    ::close(fd);
     return nullptr;
   }
-  return std::shared_ptr<const MappedFile>(new MappedFile(begin, size));
+  // The descriptor stays open to tell whether the file has been shortened.
+  return std::shared_ptr<const MappedFile>(new MappedFile(fd, begin, size));
 }
 
 MappedFile::~MappedFile() {
   gMappedBegin.store(nullptr);
   gMappedSize.store(0);
   ::munmap(begin_, size_);
+  ::close(fd_);
   ::sigaction(SIGBUS, &gEarlierBusHandler, nullptr);
 }
 
 bool MappedFile::Intact() const {
-  return !gMappedBroken.load();
+  if (gMappedBroken.load())
+    return false;
+  struct stat status {};
+  return ::fstat(fd_, &status) == 0 && static_cast<std::size_t>(status.st_size) >= size_;
 }
 
 }  // namespace makro

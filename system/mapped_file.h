@@ -34,13 +34,15 @@ class MappedFile {
   [[nodiscard]] std::string_view Bytes() const { return {begin_, size_}; }
 
   // False once a read of the mapping found a page the file no longer had
-  // (shortened, or unreadable): from then on the bytes are not all the
-  // file's.
+  // (shortened, or unreadable), or once the file is shorter than it was
+  // mapped: the bytes read since, here or by the system on the caller's
+  // behalf (a write from them fails), are not all the file's.
   [[nodiscard]] bool Intact() const;
 
  private:
-  MappedFile(char* begin, std::size_t size) : begin_(begin), size_(size) {}
+  MappedFile(int fd, char* begin, std::size_t size) : fd_(fd), begin_(begin), size_(size) {}
 
+  int fd_;
   char* begin_;
   std::size_t size_;
 };

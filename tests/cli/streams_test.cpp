@@ -43,6 +43,31 @@ TEST(MakroStreams, ReadsAFifoToItsEnd) {
   EXPECT_EQ(makro.readAllStandardOutput().toStdString(), ".... | aaaa par | aaaa p2 \r\n....\r\n");
 }
 
+// A long input, which makro reads where it lies, shortened while its text
+// is still going out: the run fails as a read of the input, whatever part
+// of the text the reader already has.
+TEST(MakroStreams, AnInputShortenedWhileItIsWrittenOutFailsTheRun) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString in = dir.filePath("long.be");
+  std::string text = "!!DEF!! M1 #P\r\n| aaaa #P\r\n!!ENDDEF!!\r\n";
+  while (text.size() < (std::size_t{3} << 20))
+    text += "plain words, no call in them\r\n";
+  WriteBytes(in, text);
+  QProcess makro;
+  makro.start(QStringLiteral(MAKRO_PATH), {"--raw", in});
+  ASSERT_TRUE(makro.waitForStarted());
+  // Its first bytes are out; the rest waits for this reader, which the pipe
+  // holds back.
+  ASSERT_TRUE(makro.waitForReadyRead(60000));
+  ASSERT_EQ(::truncate(QFile::encodeName(in).constData(), 1024), 0);
+  ASSERT_TRUE(makro.waitForFinished(60000));
+  EXPECT_EQ(makro.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(makro.exitCode(), 2);
+  EXPECT_EQ(makro.readAllStandardError().toStdString(),
+            "makro: hiba a bemenet olvasása közben: " + in.toStdString() + "\n");
+}
+
 TEST(MakroStreams, ClosedPipeEndsQuietly) {
   // `makro big.be | head -c1`, with far more output than a pipe holds, so
   // makro is still writing when head goes away.
