@@ -14,10 +14,24 @@
 namespace makro {
 namespace {
 
-// The passes over a text in one piece.
+// The text to expand: a string of the expansion's own, or bytes that a
+// holder keeps, which the roads read where they lie.
+struct Input {
+  std::string own;
+  std::string_view held;
+  std::shared_ptr<const void> holder;
+
+  [[nodiscard]] std::string_view Bytes() const { return holder ? held : std::string_view(own); }
+  // For the noted road, which works on a string of its own.
+  [[nodiscard]] std::string TakeString() { return holder ? std::string(held) : std::move(own); }
+};
+
+// The passes over the text in one piece. A text held where it lies is read
+// there by the first pass that changes it, never copied as a whole.
 class FlatText {
  public:
-  explicit FlatText(std::string text) : text_(std::move(text)) {}
+  explicit FlatText(Input text)
+      : text_(std::move(text.own)), held_(text.held), holder_(std::move(text.holder)) {}
 
   detail::PassOutcome Pass(const MacroTable& table, std::int32_t row,
                            const detail::PassBounds& bounds) {
@@ -25,22 +39,30 @@ class FlatText {
     // once: grown step by step, its copies would each be placed past the
     // blocks of the last, and the heap, which keeps what it was given,
     // would hold every size the text passed through besides the two texts.
-    if (text_.size() > bounds.maxBytes / 4 && output_.capacity() < bounds.maxBytes) {
+    if (Size() > bounds.maxBytes / 4 && output_.capacity() < bounds.maxBytes) {
       std::string().swap(output_);
       output_.reserve(bounds.maxBytes);
     }
     const detail::PassOutcome outcome =
-        detail::ExpandPass(text_, table, table.Cell(kNameColumn, row), output_, bounds);
-    if (outcome == detail::PassOutcome::kExpanded)
+        detail::ExpandPass(Text(), table, table.Cell(kNameColumn, row), output_, bounds);
+    if (outcome == detail::PassOutcome::kExpanded) {
       text_.swap(output_);
+      held_ = {};
+      holder_.reset();
+    }
     return outcome;
   }
-  [[nodiscard]] std::string_view Text() const { return text_; }
-  [[nodiscard]] std::size_t Size() const { return text_.size(); }
-  [[nodiscard]] ExpandedText Take() { return ExpandedText(std::move(text_)); }
+  [[nodiscard]] std::string_view Text() const { return holder_ ? held_ : std::string_view(text_); }
+  [[nodiscard]] std::size_t Size() const { return Text().size(); }
+  [[nodiscard]] ExpandedText Take() {
+    return holder_ ? ExpandedText(held_, std::move(holder_)) : ExpandedText(std::move(text_));
+  }
 
  private:
   std::string text_;
+  // The text while no pass has changed it, when its bytes are held.
+  std::string_view held_;
+  std::shared_ptr<const void> holder_;
   std::string output_;
 };
 
@@ -95,18 +117,6 @@ bool AsksBetweenPasses(const ExpansionControl& control) {
   return control.keepGoing || control.afterPass;
 }
 
-// The text to expand: a string of the expansion's own, or bytes that a
-// holder keeps, which the roads over blocks read where they lie.
-struct Input {
-  std::string own;
-  std::string_view held;
-  std::shared_ptr<const void> holder;
-
-  [[nodiscard]] std::string_view Bytes() const { return holder ? held : std::string_view(own); }
-  // For the roads that work on a string of their own.
-  [[nodiscard]] std::string TakeString() { return holder ? std::string(held) : std::move(own); }
-};
-
 // A text in pieces as the roads take it: one piece that a holder keeps
 // stays where it lies, any other text is joined.
 Input InputOf(ExpandedText text) {
@@ -141,7 +151,7 @@ ExpansionOutcome ExpandOn(detail::ExpansionRoad road, Input text, const MacroTab
                            : ExpandedText(std::move(text.own));
       return ExpansionOutcome::kDone;
     case ExpansionRoad::kWholeText: {
-      FlatText passes(text.TakeString());
+      FlatText passes(std::move(text));
       return RunPasses(passes, table, control, result);
     }
     case ExpansionRoad::kIndexedPasses: {
