@@ -43,8 +43,15 @@ class SweptStore {
   void Clear() { texts_.clear(); }
 
  private:
+  // Makes the pages of `last` up to `end` present, and some beyond.
+  void MakePresent(const std::string& last, std::size_t end);
+
   std::size_t room_;
   std::deque<std::string> texts_;
+  // The address up to which the pages of the last string are present
+  // (0 before the first ask), and whether the system takes the ask.
+  std::uintptr_t presentTo_ = 0;
+  bool makePresent_ = true;
 };
 
 // The bytes that sweeps on several threads may hold together: what they
