@@ -84,7 +84,8 @@ std::string_view SweptStore::Keep(std::string_view text) {
   }
   std::string& last = texts_.back();
   const std::size_t at = last.size();
-  MakePresent(last, at + text.size());
+  if (makePresent_)
+    MakePresent(last, at + text.size());
   [[maybe_unused]] const char* const before = last.data();
   last.append(text);
   MAKRO_CHECK(last.data() == before, "a kept text moved");
@@ -100,8 +101,6 @@ void SweptStore::MakePresent([[maybe_unused]] const std::string& last,
   // cleared on the way in, are still in the cache when the copies fill them.
   constexpr std::uintptr_t kAhead = std::uintptr_t{128} << 10;
   static const auto kPage = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  if (!makePresent_)
-    return;
   const auto begin = reinterpret_cast<std::uintptr_t>(last.data());
   if (presentTo_ == 0)
     presentTo_ = (begin + kPage - 1) / kPage * kPage;
@@ -117,6 +116,8 @@ void SweptStore::MakePresent([[maybe_unused]] const std::string& last,
   if (::madvise(reinterpret_cast<void*>(presentTo_), upto - presentTo_, MADV_POPULATE_WRITE) != 0)
     makePresent_ = false;
   presentTo_ = upto;
+#else
+  makePresent_ = false;  // nothing to ask of the system here
 #endif
 }
 
