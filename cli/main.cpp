@@ -2,7 +2,9 @@
 // save in one run, for many files from scripts.
 
 #include "cli/command.h"
+#include "engine/fresh_pages.h"
 #include "system/heap_policy.h"
+#include "system/page_release.h"
 
 // Qt
 #include <QString>
@@ -16,6 +18,9 @@ int main(int argc, char* argv[]) {
   // EPIPE from write, which ends the command quietly, instead of killing it.
   std::signal(SIGPIPE, SIG_IGN);
   makro::KeepLongTextsInHeap();
+  // The expanded text is written into fresh memory: its pages come in a
+  // stretch at a time rather than a fault for each.
+  makro::SetFreshPagesAhead(&makro::MakePagesPresent);
   QStringList arguments;
   for (int i = 0; i < argc; ++i)
     arguments << QString::fromLocal8Bit(argv[i]);

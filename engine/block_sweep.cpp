@@ -5,18 +5,8 @@
 #include <system_error>
 #include <thread>
 
-#if defined(__linux__) && __has_include(<sys/mman.h>)
-#include <sys/mman.h>
-#include <unistd.h>
-
-// Older C libraries lack the name; older kernels refuse the advice (EINVAL).
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23
-#endif
-#define MAKRO_POPULATE_AHEAD 1
-#endif
-
 #include "engine/engine_check.h"
+#include "engine/fresh_pages.h"
 #include "engine/text_scanning.h"
 
 namespace makro::detail {
@@ -92,33 +82,32 @@ std::string_view SweptStore::Keep(std::string_view text) {
   return std::string_view(last).substr(at);
 }
 
-void SweptStore::MakePresent([[maybe_unused]] const std::string& last,
-                             [[maybe_unused]] std::size_t end) {
-#if defined(MAKRO_POPULATE_AHEAD)
+void SweptStore::MakePresent(const std::string& last, std::size_t end) {
+  const MakePagesPresentFn make = FreshPagesAhead();
+  if (make == nullptr) {
+    makePresent_ = false;
+    return;
+  }
   // The pages of a fresh string are faulted in one by one as a copy first
   // writes them, each fault an entry into the system. Asked for ahead, a
   // stretch of them comes in one call; a short stretch, so that the pages,
   // cleared on the way in, are still in the cache when the copies fill them.
   constexpr std::uintptr_t kAhead = std::uintptr_t{128} << 10;
-  static const auto kPage = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
   const auto begin = reinterpret_cast<std::uintptr_t>(last.data());
   if (presentTo_ == 0)
-    presentTo_ = (begin + kPage - 1) / kPage * kPage;
+    presentTo_ = begin;
   const std::uintptr_t want = begin + end;
   if (want <= presentTo_)
     return;
-  const std::uintptr_t lastPage = (begin + last.capacity()) / kPage * kPage;
-  const std::uintptr_t upto = std::min(lastPage, (want + kAhead - 1) / kAhead * kAhead);
+  const std::uintptr_t upto =
+      std::min(begin + last.capacity(), (want + kAhead - 1) / kAhead * kAhead);
   if (upto <= presentTo_)
     return;
   // Only a hint: a system that refuses it is not asked again, and the
   // copies fault the pages in.
-  if (::madvise(reinterpret_cast<void*>(presentTo_), upto - presentTo_, MADV_POPULATE_WRITE) != 0)
+  if (!make(reinterpret_cast<char*>(presentTo_), upto - presentTo_))
     makePresent_ = false;
   presentTo_ = upto;
-#else
-  makePresent_ = false;  // nothing to ask of the system here
-#endif
 }
 
 void SweptStore::MoveTo(std::deque<std::string>& storage) {

@@ -16,4 +16,12 @@ namespace makro {
 //   4 KiB pages, from 1 KiB into a page, 10 KiB -> the two whole pages within
 void GiveBackPages(char* from, std::size_t count);
 
+// Makes the whole pages within the `count` bytes from `from` present, ready
+// to be written, in one call instead of a fault for each page as it is first
+// written. For the caller's own memory, in the heap, whose bytes it is about
+// to write; the bytes stay as they are. False where the system cannot (a
+// Linux older than 5.14, another system).
+//   4 KiB pages, from 1 KiB into a page, 10 KiB -> the two whole pages within
+[[nodiscard]] bool MakePagesPresent(char* from, std::size_t count);
+
 }  // namespace makro

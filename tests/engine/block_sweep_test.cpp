@@ -2,14 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "engine/fresh_pages.h"
 
 namespace makro::detail {
 namespace {
+
+// The stretches the store asked to have made present, as [from, to).
+std::vector<std::pair<std::uintptr_t, std::uintptr_t>> gAsked;
+
+bool RecordAsked(char* from, std::size_t count) {
+  const auto at = reinterpret_cast<std::uintptr_t>(from);
+  gAsked.emplace_back(at, at + count);
+  return true;
+}
 
 // A text of `length` bytes that tells its place `seed` in every byte.
 std::string Filler(std::size_t length, std::size_t seed) {
@@ -23,8 +37,10 @@ std::string Filler(std::size_t length, std::size_t seed) {
 // makes present ahead of the copies and across its strings' ends, each stay
 // as they were kept, where they were kept, also once the strings are handed
 // on; and texts that lie side by side in one string come one right after the
-// other.
+// other. The stretches asked for lie within the strings and reach to the end
+// of every kept text.
 TEST(SweptStore, KeepsEveryTextWhereItWasKept) {
+  SetFreshPagesAhead(&RecordAsked);
   struct Case {
     const char* what;
     std::size_t room;
@@ -38,6 +54,7 @@ TEST(SweptStore, KeepsEveryTextWhereItWasKept) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    gAsked.clear();
     SweptStore store(c.room);
     std::vector<std::string> texts;
     std::vector<std::string_view> kept;
@@ -57,8 +74,23 @@ TEST(SweptStore, KeepsEveryTextWhereItWasKept) {
         used = kept[k].size();
       }
     }
+    for (const std::string_view text : kept) {
+      const auto from = reinterpret_cast<std::uintptr_t>(text.data());
+      const auto to = from + text.size();
+      const bool covered = std::any_of(gAsked.begin(), gAsked.end(), [&](const auto& asked) {
+        return asked.first <= to - 1 && to <= asked.second;
+      });
+      EXPECT_TRUE(covered || text.empty()) << "the end of a kept text was never asked for";
+    }
     std::deque<std::string> storage;
     store.MoveTo(storage);
+    for (const auto& [from, to] : gAsked) {
+      const bool inside = std::any_of(storage.begin(), storage.end(), [&](const std::string& s) {
+        const auto begin = reinterpret_cast<std::uintptr_t>(s.data());
+        return begin <= from && to <= begin + s.capacity();
+      });
+      EXPECT_TRUE(inside) << "a stretch asked for lies outside the store's strings";
+    }
     std::size_t bytes = 0;
     for (const std::string& text : storage)
       bytes += text.size();
@@ -69,6 +101,7 @@ TEST(SweptStore, KeepsEveryTextWhereItWasKept) {
     }
     EXPECT_EQ(bytes, lengths);
   }
+  SetFreshPagesAhead(nullptr);
 }
 
 }  // namespace

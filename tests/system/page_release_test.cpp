@@ -1,11 +1,13 @@
 #include "system/page_release.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 // std
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace makro {
 namespace {
@@ -43,6 +45,29 @@ TEST(GiveBackPages, WholePagesWithinReadAsZerosAndTheEdgesStay) {
       }
     }
   }
+}
+
+// The whole pages within the range come in, and only those: fresh memory
+// that nothing has touched, asked from a quarter into its first page.
+TEST(MakePagesPresent, BringsInTheWholePagesWithin) {
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t pages = 8;
+  void* const mapped =
+      ::mmap(nullptr, pages * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(mapped, MAP_FAILED);
+  char* const base = static_cast<char*>(mapped);
+  if (!MakePagesPresent(base + page / 4, 3 * page)) {
+    ::munmap(mapped, pages * page);
+    GTEST_SKIP() << "this system cannot make pages present ahead";
+  }
+  std::vector<unsigned char> resident(pages);
+  ASSERT_EQ(::mincore(mapped, pages * page, resident.data()), 0);
+  for (std::size_t k = 0; k < pages; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ((resident[k] & 1) != 0, k == 1 || k == 2);
+  }
+  EXPECT_EQ(base[page], '\0');
+  ::munmap(mapped, pages * page);
 }
 
 }  // namespace
