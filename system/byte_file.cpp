@@ -1,6 +1,7 @@
 #include "system/byte_file.h"
 
 #include "system/in_place_write.h"
+#include "system/page_release.h"
 #include "system/processor_budget.h"
 #include "system/write_fault.h"
 
@@ -17,15 +18,8 @@
 // POSIX
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-// Older C libraries lack the name; older kernels refuse the advice (EINVAL),
-// and the pages are then faulted in as they are written.
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23
-#endif
 
 namespace makro {
 namespace {
@@ -207,12 +201,10 @@ std::size_t ReadShared(int fd, off_t from, std::size_t count, unsigned threads, 
   bounds[0] = 0;
   for (unsigned i = 1; i < threads; ++i)
     bounds[i] = std::min<std::size_t>(count, (start + i * share) / kPage * kPage - start);
-  // The pages are made present first; resizing then only clears them.
+  // The pages are made present first; resizing then only clears them. Where
+  // the system cannot, they are faulted in as they are written.
   OnThreads(threads, [&](unsigned i) {
-    const std::uintptr_t first = (start + bounds[i]) / kPage * kPage;
-    const std::uintptr_t end = (start + bounds[i + 1] + kPage - 1) / kPage * kPage;
-    if (end > first)
-      (void)::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+    (void)MakePagesPresent(bytes.data() + bounds[i], bounds[i + 1] - bounds[i]);
   });
   bytes.resize(count);
   std::vector<std::size_t> got(threads, 0);
