@@ -1,6 +1,7 @@
 #include "engine/call_sites.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -26,43 +27,47 @@ bool Separates(char ch) {
 
 namespace {
 
-// The bytes of word[at, at + 8), or of word[at, at + 4), as one number.
+// The bytes of word[at, at + 8) as one number.
 std::uint64_t Load8(const char* at) {
   std::uint64_t bytes;
   std::memcpy(&bytes, at, 8);
   return bytes;
 }
 
-std::uint32_t Load4(const char* at) {
-  std::uint32_t bytes;
-  std::memcpy(&bytes, at, 4);
-  return bytes;
-}
-
-// The bytes of a word of fewer than 8 as one number, read in fixed loads
-// that overlap rather than copied byte by byte: every "!!" of a text asks
-// for one, and a copy of a varying length costs a call and a stalled load.
-// Two words of the same length give the same number exactly when they are
-// equal.
-std::uint64_t ShortWord(const char* at, std::size_t length) {
-  if (length >= 4)
-    return Load4(at) | std::uint64_t{Load4(at + length - 4)} << 32;
-  if (length == 0)
+// The first min(length, 8) bytes of a word as one number, the bytes after
+// them zero. Two words of the same length up to 8 give the same number
+// exactly when they are equal.
+//
+// Every "!!" of a text asks for one. Where 8 bytes can be read from `at`
+// (`room` of them are there), one load and a mask make it rather than a
+// copy of varying length, which costs a call and a stalled load.
+std::uint64_t Head(const char* at, std::size_t length, std::size_t room) {
+  const std::size_t bytes = std::min<std::size_t>(length, 8);
+  if (bytes == 0)
     return 0;
-  const auto byte = [at](std::size_t i) {
-    return std::uint64_t{static_cast<unsigned char>(at[i])};
-  };
-  return byte(0) | byte(length / 2) << 8 | byte(length - 1) << 16;
+  if (room >= 8) {
+    const std::uint64_t keep = ~std::uint64_t{0} >> (64 - 8 * bytes);
+    if constexpr (std::endian::native == std::endian::little)
+      return Load8(at) & keep;
+    else
+      return Load8(at) & (keep << (64 - 8 * bytes));
+  }
+  // Byte by byte near the end of a text, as the load above would place them.
+  std::uint64_t head = 0;
+  for (std::size_t i = 0; i < bytes; ++i) {
+    const unsigned shift = std::endian::native == std::endian::little ? 8 * i : 56 - 8 * i;
+    head |= std::uint64_t{static_cast<unsigned char>(at[i])} << shift;
+  }
+  return head;
 }
 
-// A quick hash of a short byte string: its length and its 8-byte words
-// (the last one overlapping the one before), mixed by multiplication.
-std::uint64_t Hash(std::string_view word) {
-  const char* const at = word.data();
-  const std::size_t n = word.size();
+// A quick hash of a short byte string, from its length and its head (Head)
+// alone when it is no longer than 8, else from its 8-byte words (the last
+// one overlapping the one before), mixed by multiplication.
+std::uint64_t Hash(const char* at, std::size_t n, std::uint64_t head) {
   std::uint64_t hash = n * 0x9E3779B97F4A7C15ull;
-  if (n < 8) {
-    hash = (hash ^ ShortWord(at, n)) * 0x94D049BB133111EBull;
+  if (n <= 8) {
+    hash = (hash ^ head) * 0x94D049BB133111EBull;
     return hash ^ (hash >> 29);
   }
   std::size_t i = 0;
@@ -74,25 +79,20 @@ std::uint64_t Hash(std::string_view word) {
   return hash ^ (hash >> 29);
 }
 
-// Whether two words are equal, for the short words that names are, without
-// a call to memcmp.
-bool SameWord(std::string_view a, std::string_view b) {
-  const std::size_t n = a.size();
-  if (n != b.size())
-    return false;
-  if (n < 8)
-    return ShortWord(a.data(), n) == ShortWord(b.data(), n);
-  for (std::size_t i = 0; i + 8 <= n; i += 8) {
-    if (Load8(a.data() + i) != Load8(b.data() + i))
+// Whether the bytes after the first 8 of two words of the same length, past
+// 8, are equal, without a call to memcmp.
+bool SameTail(const char* a, const char* b, std::size_t n) {
+  for (std::size_t i = 8; i + 8 <= n; i += 8) {
+    if (Load8(a + i) != Load8(b + i))
       return false;
   }
-  return Load8(a.data() + n - 8) == Load8(b.data() + n - 8);
+  return Load8(a + n - 8) == Load8(b + n - 8);
 }
 
-// The bits of a hash that its slot does not tell, kept in the slot so that
-// most probes of other names need not read the name.
-std::uint32_t Tag(std::uint64_t hash) {
-  return static_cast<std::uint32_t>(hash >> 32);
+// A slot's length field: a name's length, or the greatest the field holds
+// for every name as long or longer, whose bytes the name itself then tells.
+std::uint32_t SlotLength(std::size_t length) {
+  return static_cast<std::uint32_t>(std::min<std::size_t>(length, UINT32_MAX));
 }
 
 }  // namespace
@@ -115,10 +115,16 @@ CallNames::CallNames(const MacroTable& table)
 
 void CallNames::AddNames(const MacroTable& table) {
   const auto rows = static_cast<std::size_t>(table.MacroCount());
+  // A quarter of the slots taken, or fewer: nine lookups in ten then find
+  // their name in the first slot they read, and the lookup's branches
+  // mostly go the way they went before.
   std::size_t slots = 16;
-  while (slots < 2 * rows)
+  slotShift_ = 60;
+  while (slots < 4 * rows) {
     slots *= 2;
-  slots_.assign(slots, Slot{kNoName, 0});
+    --slotShift_;
+  }
+  slots_.assign(slots, Slot{0, kNoName, 0});
   slotMask_ = slots - 1;
   names_.reserve(rows);
   // The names and their hashes first, read from the table's rows in one
@@ -126,24 +132,27 @@ void CallNames::AddNames(const MacroTable& table) {
   // table of many names the slots outgrow the cache, and every first probe
   // would wait on memory.
   std::vector<std::string_view> rowNames(rows + 1);
+  std::vector<std::uint64_t> heads(rows + 1);
   std::vector<std::uint64_t> hashes(rows + 1);
   for (std::size_t row = 1; row <= rows; ++row) {
     const std::string_view name = table.Cell(kNameColumn, static_cast<std::int32_t>(row));
     if (std::any_of(name.begin(), name.end(), IsSeparator))
       indexable_ = false;
     rowNames[row] = name;
-    hashes[row] = Hash(name);
+    heads[row] = Head(name.data(), name.size(), name.size());
+    hashes[row] = Hash(name.data(), name.size(), heads[row]);
     longestName_ = std::max(longestName_, name.size());
   }
   constexpr std::size_t kSlotsAhead = 16;
   for (std::size_t row = 1; row <= rows; ++row) {
     if (row + kSlotsAhead <= rows)
-      __builtin_prefetch(&slots_[hashes[row + kSlotsAhead] & slotMask_]);
-    Slot& slot = slots_[SlotOf(rowNames[row], hashes[row])];
+      __builtin_prefetch(&slots_[FirstSlot(hashes[row + kSlotsAhead])]);
+    const std::string_view name = rowNames[row];
+    Slot& slot = slots_[SlotOf(name, heads[row], hashes[row])];
     const auto rowNumber = static_cast<std::int32_t>(row);
     if (slot.id == kNoName) {
-      slot = {static_cast<std::uint32_t>(names_.size()), Tag(hashes[row])};
-      names_.push_back({rowNames[row], rowNumber, rowNumber});
+      slot = {heads[row], static_cast<std::uint32_t>(names_.size()), SlotLength(name.size())};
+      names_.push_back({name, rowNumber, rowNumber});
     } else {
       names_[slot.id].lastRow = rowNumber;
     }
@@ -157,22 +166,26 @@ std::int32_t CallNames::LaterRow(std::uint32_t name, std::int32_t row) const {
   return *std::upper_bound(first, last, row);
 }
 
-inline std::size_t CallNames::SlotOf(std::string_view word, std::uint64_t hash) const {
-  const std::uint32_t tag = Tag(hash);
-  for (std::size_t slot = hash & slotMask_;; slot = (slot + 1) & slotMask_) {
+inline std::size_t CallNames::SlotOf(std::string_view word, std::uint64_t head,
+                                     std::uint64_t hash) const {
+  const std::size_t n = word.size();
+  const std::uint32_t length = SlotLength(n);
+  for (std::size_t slot = FirstSlot(hash);; slot = (slot + 1) & slotMask_) {
     const Slot& entry = slots_[slot];
-    if (entry.id == kNoName || (entry.tag == tag && SameWord(names_[entry.id].text, word)))
+    if (entry.id == kNoName)
+      return slot;
+    // A name of up to 8 bytes is told by its slot alone; a longer one by its
+    // own bytes too, which only a word of the same head and length reads.
+    if (entry.head == head && entry.length == length &&
+        (n <= 8 || (names_[entry.id].text.size() == n &&
+                    SameTail(names_[entry.id].text.data(), word.data(), n))))
       return slot;
   }
 }
 
 std::uint32_t CallNames::Find(std::string_view word) const {
-  return slots_[SlotOf(word, Hash(word))].id;
-}
-
-std::uint32_t CallNames::Lookup(std::string_view word, std::int32_t row) const {
-  const std::uint32_t id = Find(word);
-  return id != kNoName && KeptAfter(id, row) ? id : kNoName;
+  const std::uint64_t head = Head(word.data(), word.size(), word.size());
+  return slots_[SlotOf(word, head, Hash(word.data(), word.size(), head))].id;
 }
 
 std::uint32_t CallNames::CalledAt(std::string_view text, std::size_t q, std::int32_t row) const {
@@ -191,11 +204,28 @@ std::uint32_t CallNames::CalledAt(std::string_view text, std::size_t q, std::int
   const std::size_t start = q + 2;
   const std::size_t limit = std::min(n, start + longestName_ + 1);
   std::size_t end = start + 1;
+#if defined(__SSE2__)
+  // Names are mostly short: one look at sixteen bytes finds the word's end
+  // without a branch for each of its bytes.
+  if (n - start >= 16) {
+    const unsigned separators = SeparatorsIn16(text.data() + start);
+    end =
+        separators != 0 ? start + static_cast<std::size_t>(__builtin_ctz(separators)) : start + 16;
+  }
+#endif
   while (end < limit && !Separates(text[end]))
     ++end;
   if (end - start > longestName_ || end + 1 >= n || !IsBang(text[end]) || !IsBang(text[end + 1]))
     return kNoName;
-  return Lookup(text.substr(start, end - start), row);
+  const std::size_t length = end - start;
+  const std::uint64_t head = Head(text.data() + start, length, n - start);
+  const std::uint32_t id =
+      slots_[SlotOf(text.substr(start, length), head, Hash(text.data() + start, length, head))].id;
+  // Every name is named by a row from 1 on, so that the first scan of a
+  // text, after no row, need not read the name's record.
+  if (id == kNoName || (row > 0 && !KeptAfter(id, row)))
+    return kNoName;
+  return id;
 }
 
 void CallNames::Scan(std::string_view text, std::size_t from, std::int32_t row, std::uint32_t base,

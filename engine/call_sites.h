@@ -121,9 +121,13 @@ class CallNames {
     std::int32_t firstRow;
     std::int32_t lastRow;
   };
+  // A name's slot holds what tells the name from other words: its first
+  // bytes (up to 8, as one number, the rest zero) and its length, so that a
+  // lookup of a short name reads nothing else.
   struct Slot {
+    std::uint64_t head;
     std::uint32_t id;
-    std::uint32_t tag;
+    std::uint32_t length;
   };
   // NextRow for a name named by rows both before and after `row`.
   [[nodiscard]] std::int32_t LaterRow(std::uint32_t name, std::int32_t row) const;
@@ -132,10 +136,10 @@ class CallNames {
   void AddNames(const MacroTable& table);
   // The id of `word`, or kNoName.
   [[nodiscard]] std::uint32_t Find(std::string_view word) const;
-  // The slot that holds `word`, whose hash is `hash`, or the free slot where
-  // it would go.
-  [[nodiscard]] std::size_t SlotOf(std::string_view word, std::uint64_t hash) const;
-  [[nodiscard]] std::uint32_t Lookup(std::string_view word, std::int32_t row) const;
+  // The slot that holds `word`, whose first bytes are `head` and whose hash
+  // is `hash`, or the free slot where it would go.
+  [[nodiscard]] std::size_t SlotOf(std::string_view word, std::uint64_t head,
+                                   std::uint64_t hash) const;
 
   std::vector<Name> names_;
   std::vector<std::uint32_t> rowNames_;  // by row; index 0 unused
@@ -147,6 +151,12 @@ class CallNames {
   // text asks it, so it is kept lean.
   std::vector<Slot> slots_;
   std::size_t slotMask_ = 0;
+  // A hash's first slot is its top bits, the ones that its last
+  // multiplication mixed from all the others: names that differ only in
+  // their last bytes, such as "name_1" and "name_2", leave the low bits
+  // alike.
+  unsigned slotShift_ = 60;
+  [[nodiscard]] std::size_t FirstSlot(std::uint64_t hash) const { return hash >> slotShift_; }
   std::uint32_t emptyName_ = kNoName;
   std::size_t longestName_ = 0;
   bool indexable_ = true;
