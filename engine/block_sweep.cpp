@@ -68,10 +68,8 @@ void SweepText::Grow(std::size_t room) {
 }
 
 std::string_view SweptStore::Keep(std::string_view text) {
-  if (texts_.empty() || texts_.back().capacity() - texts_.back().size() < text.size()) {
-    texts_.emplace_back().reserve(std::max(room_, text.size()));
-    presentTo_ = 0;
-  }
+  if (texts_.empty() || texts_.back().capacity() - texts_.back().size() < text.size())
+    StartString(text.size());
   std::string& last = texts_.back();
   const std::size_t at = last.size();
   if (makePresent_)
@@ -80,6 +78,31 @@ std::string_view SweptStore::Keep(std::string_view text) {
   last.append(text);
   MAKRO_CHECK(last.data() == before, "a kept text moved");
   return std::string_view(last).substr(at);
+}
+
+void SweptStore::StartString(std::size_t bytes) {
+  presentTo_ = 0;
+  if (!spare_.empty() && spare_.front().text.capacity() >= bytes) {
+    Spare& spare = spare_.front();
+    std::string& reused = texts_.emplace_back(std::move(spare.text));
+    presentTo_ = reinterpret_cast<std::uintptr_t>(reused.data()) + spare.present;
+    spare_.pop_front();
+    return;
+  }
+  texts_.emplace_back().reserve(std::max(room_, bytes));
+}
+
+void SweptStore::Reuse() {
+  for (std::size_t k = 0; k < texts_.size(); ++k) {
+    std::string& text = texts_[k];
+    std::size_t present = text.size();
+    if (k + 1 == texts_.size() && presentTo_ != 0)
+      present = std::max(present, presentTo_ - reinterpret_cast<std::uintptr_t>(text.data()));
+    text.clear();
+    spare_.push_back({std::move(text), present});
+  }
+  texts_.clear();
+  presentTo_ = 0;
 }
 
 void SweptStore::MakePresent(const std::string& last, std::size_t end) {
@@ -270,7 +293,10 @@ namespace {
 // The blocks a thread takes next: few enough that the budget left has room
 // for several such runs on every thread, going by what the blocks swept so
 // far kept each, so that the sweeps stop near a common front.
-std::size_t BlocksToClaim(const SweepBudget& budget, std::size_t blocksDone, unsigned threads) {
+// No claim is more than a share of all the blocks either, so that every
+// thread gets several.
+std::size_t BlocksToClaim(const SweepBudget& budget, std::size_t blocksDone, std::size_t blocks,
+                          unsigned threads) {
   constexpr std::size_t kFirstClaim = 8;
   constexpr std::size_t kRunsAhead = 4;
   if (blocksDone == 0)
@@ -278,14 +304,16 @@ std::size_t BlocksToClaim(const SweepBudget& budget, std::size_t blocksDone, uns
   const std::size_t held = std::min(budget.Held(), budget.Limit());
   const std::size_t perBlock = std::max<std::size_t>(held / blocksDone, 1);
   const std::size_t left = budget.Limit() - held;
-  return std::clamp<std::size_t>(left / perBlock / (kRunsAhead * threads), 1, kMostBlocksClaimed);
+  const std::size_t most =
+      std::clamp<std::size_t>(blocks / (kRunsAhead * threads), 1, kMostBlocksClaimed);
+  return std::clamp<std::size_t>(left / perBlock / (kRunsAhead * threads), 1, most);
 }
 
 }  // namespace
 
-SweptAhead SweepOnThreads(const std::vector<std::string_view>& blocks, const CallNames& names,
-                          NameShapes& shapes, std::size_t maxBytes, unsigned threads,
-                          std::size_t room, std::deque<std::string>& storage, SweepBudget& budget) {
+SweptAhead SweepOnThreads(std::span<const std::string_view> blocks, const CallNames& names,
+                          NameShapes& shapes, std::size_t maxBytes, std::vector<SweptStore>& stores,
+                          SweepBudget& budget) {
   SweptAhead ahead;
   ahead.blocks.assign(blocks.size(), NotReached());
   ahead.sizeChanges.assign(names.Count(), 0);
@@ -293,8 +321,8 @@ SweptAhead SweepOnThreads(const std::vector<std::string_view>& blocks, const Cal
   if (blocks.empty())
     return ahead;
   std::vector<SweptBlock>& results = ahead.blocks;
-  threads = static_cast<unsigned>(std::clamp<std::size_t>(threads, 1, blocks.size()));
-  std::vector<SweptStore> stores(threads, SweptStore(room));
+  MAKRO_CHECK(!stores.empty(), "a sweep on threads without a store");
+  const auto threads = static_cast<unsigned>(std::min(stores.size(), blocks.size()));
   // By thread, by name: what the calls of its kept sweeps change.
   std::vector<SweptAhead> changes(threads);
   std::atomic<std::size_t> nextBlock{0};
@@ -307,8 +335,8 @@ SweptAhead SweepOnThreads(const std::vector<std::string_view>& blocks, const Cal
       own.sizeChanges.assign(names.Count(), 0);
       own.calls.assign(names.Count(), 0);
       while (!budget.Spent()) {
-        const std::size_t claimed =
-            BlocksToClaim(budget, blocksDone.load(std::memory_order_relaxed), threads);
+        const std::size_t claimed = BlocksToClaim(
+            budget, blocksDone.load(std::memory_order_relaxed), blocks.size(), threads);
         std::size_t k = nextBlock.fetch_add(claimed, std::memory_order_relaxed);
         const std::size_t end = std::min(blocks.size(), k + std::min(claimed, blocks.size()));
         while (k < end && !budget.Spent()) {
@@ -368,8 +396,6 @@ SweptAhead SweepOnThreads(const std::vector<std::string_view>& blocks, const Cal
     for (std::thread& thread : running)
       thread.join();
   }
-  for (SweptStore& store : stores)
-    store.MoveTo(storage);
   for (const SweptAhead& own : changes) {
     for (std::size_t name = 0; name < own.sizeChanges.size(); ++name) {
       ahead.sizeChanges[name] += own.sizeChanges[name];

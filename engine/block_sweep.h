@@ -14,6 +14,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -39,15 +40,33 @@ class SweptStore {
   // Moves the strings to the end of `storage`; the kept texts stay valid.
   void MoveTo(std::deque<std::string>& storage);
 
-  // Drops every kept text.
-  void Clear() { texts_.clear(); }
+  // Drops every kept text, and the room.
+  void Clear() {
+    texts_.clear();
+    spare_.clear();
+  }
+
+  // Drops every kept text but keeps the strings, for the texts kept next:
+  // their pages are present already, where fresh ones would each cost the
+  // system a page to clear.
+  void Reuse();
 
  private:
+  // A string whose texts were dropped, and how much of it has its pages.
+  struct Spare {
+    std::string text;
+    std::size_t present;
+  };
+
   // Makes the pages of `last` up to `end` present, and some beyond.
   void MakePresent(const std::string& last, std::size_t end);
+  // Starts a string with room for `bytes` at least: a spare one if it has
+  // the room.
+  void StartString(std::size_t bytes);
 
   std::size_t room_;
   std::deque<std::string> texts_;
+  std::deque<Spare> spare_;
   // The address up to which the pages of the last string are present
   // (0 before the first ask), and whether the system takes the ask.
   std::uintptr_t presentTo_ = 0;
@@ -250,17 +269,17 @@ struct SweptAhead {
 };
 
 // Sweeps the fresh blocks `blocks` (their sites found here, before any pass)
-// on up to `threads` threads, each keeping its texts in strings of `room`
-// bytes that end up at the end of `storage`. The threads take the blocks in
+// on up to one thread for each of `stores`, each thread keeping its texts in
+// its own store, where they stay. The threads take the blocks in
 // runs in text order, so that what is swept when they stop is about a front
 // part of the text, and they stop once `budget` is spent: the blocks that
 // none got to are kNotReached. A block that must go pass by pass is
 // kNotSwept (or kRunsOn). A block whose arguments run on is swept together
 // with the blocks after it, when they lie right after it: its result takes
 // them in, and theirs are then of no use. Every shape must be made before.
-[[nodiscard]] SweptAhead SweepOnThreads(const std::vector<std::string_view>& blocks,
+[[nodiscard]] SweptAhead SweepOnThreads(std::span<const std::string_view> blocks,
                                         const CallNames& names, NameShapes& shapes,
-                                        std::size_t maxBytes, unsigned threads, std::size_t room,
-                                        std::deque<std::string>& storage, SweepBudget& budget);
+                                        std::size_t maxBytes, std::vector<SweptStore>& stores,
+                                        SweepBudget& budget);
 
 }  // namespace makro::detail

@@ -58,7 +58,7 @@ std::size_t IndexedText::SweptRoom(std::size_t wanted) {
   return std::clamp(wanted, kLeastRoom, kMostRoom);
 }
 
-PassOutcome IndexedText::PassAll(const PassBounds& bounds, unsigned aheadThreads) {
+PassOutcome IndexedText::PassAll(const PassBounds& bounds, unsigned aheadThreads, TextSink* front) {
   MAKRO_CHECK(!indexed_ && walk_ == nullptr, "all passes at once after a pass by itself");
   TextWalk walk(*this, bounds);
   struct Walking {
@@ -66,7 +66,7 @@ PassOutcome IndexedText::PassAll(const PassBounds& bounds, unsigned aheadThreads
     ~Walking() { walk = nullptr; }
   } walking{walk_};
   walk_ = &walk;
-  return walk.Run(aheadThreads);
+  return walk.Run(aheadThreads, front);
 }
 
 IndexedText::IndexedText(std::string text, const MacroTable& table, const CallNames& names,
@@ -105,6 +105,8 @@ void IndexedText::CutInput() {
   const std::string_view input = input_;
   storage_.resize(1);
   sweptStore_.Clear();
+  aheadStores_.clear();
+  handedOver_ = 0;
   blocks_.clear();
   keys_.clear();
   head_ = -1;
@@ -257,6 +259,36 @@ void IndexedText::LeaveInput(Block& block) {
     block.original = {};
     --originalBlocks_;
   }
+}
+
+void IndexedText::HandOver(std::int32_t upTo, TextSink& front) {
+  // Blocks whose texts lie side by side go as one piece.
+  std::string_view piece;
+  const auto give = [&] {
+    if (!piece.empty())
+      front.Take(piece);
+    handedOver_ += piece.size();
+  };
+  for (std::int32_t b = head_; b != upTo; b = blocks_[static_cast<std::size_t>(b)].next) {
+    const std::string_view bytes = blocks_[static_cast<std::size_t>(b)].Bytes();
+    if (!piece.empty() && piece.data() + piece.size() == bytes.data()) {
+      piece = std::string_view(piece.data(), piece.size() + bytes.size());
+    } else {
+      give();
+      piece = bytes;
+    }
+  }
+  give();
+  while (head_ != upTo) {
+    Block& block = blocks_[static_cast<std::size_t>(head_)];
+    Release(block);
+    block.swept = {};
+    keys_[static_cast<std::size_t>(head_)] = kGone;
+    head_ = block.next;
+  }
+  sweptStore_.Reuse();
+  for (SweptStore& store : aheadStores_)
+    store.Reuse();
 }
 
 void IndexedText::Release(Block& block) {
@@ -610,10 +642,10 @@ std::size_t IndexedText::BytesBefore(std::int32_t block) const {
 
 std::string IndexedText::Joined() const {
   std::string text;
-  text.reserve(size_);
+  text.reserve(size_ - handedOver_);
   for (std::int32_t b = head_; b >= 0; b = blocks_[static_cast<std::size_t>(b)].next)
     text.append(blocks_[static_cast<std::size_t>(b)].Bytes());
-  MAKRO_CHECK(text.size() == size_, "the blocks together are not the text's length");
+  MAKRO_CHECK(text.size() + handedOver_ == size_, "the blocks together are not the text's length");
   return text;
 }
 
@@ -637,12 +669,16 @@ ExpandedText IndexedText::Take() {
   std::size_t taken = 0;
   for (const std::string_view piece : pieces)
     taken += piece.size();
-  MAKRO_CHECK(taken == size_, "the blocks together are not the text's length");
+  MAKRO_CHECK(taken + handedOver_ == size_, "the blocks together are not the text's length");
 #endif
   blocks_.clear();
   head_ = -1;
   size_ = 0;
+  handedOver_ = 0;
   sweptStore_.MoveTo(storage_);
+  for (SweptStore& store : aheadStores_)
+    store.MoveTo(storage_);
+  aheadStores_.clear();
   return ExpandedText(std::move(storage_), std::move(pieces), std::move(holder_));
 }
 

@@ -17,6 +17,7 @@
 #include "engine/macro_table.h"
 #include "engine/name_shapes.h"
 #include "engine/single_pass.h"
+#include "engine/text_sink.h"
 
 namespace makro::detail {
 
@@ -73,8 +74,12 @@ class IndexedText {
   // body being built, would pass the bound; otherwise kNoCall when no pass
   // had a call. The same text on any number of threads. What it holds stays
   // within about the input and three times the bound, and it stops about as
-  // soon as the text it has made passes the bound.
-  [[nodiscard]] PassOutcome PassAll(const PassBounds& bounds, unsigned aheadThreads = 0);
+  // soon as the text it has made passes the bound. With a `front`, the blocks
+  // through all their passes are handed to it a stride of the input at a
+  // time, and what it holds beyond the input is then about a stride: Take()
+  // gives what comes after what `front` took (Size() still counts it all).
+  [[nodiscard]] PassOutcome PassAll(const PassBounds& bounds, unsigned aheadThreads = 0,
+                                    TextSink* front = nullptr);
 
   // How PassAll took the blocks of the input that it met, each counted once:
   // for the tests that check that a block goes the way it should.
@@ -92,10 +97,11 @@ class IndexedText {
 
   [[nodiscard]] std::size_t Size() const { return size_; }
 
-  // The whole text in one string.
+  // The whole text in one string (after what PassAll handed over).
   [[nodiscard]] std::string Joined() const;
 
-  // The text as the blocks are, without a copy; this object is left empty.
+  // The text as the blocks are, without a copy (after what PassAll handed
+  // over); this object is left empty.
   [[nodiscard]] ExpandedText Take();
 
  private:
@@ -212,6 +218,10 @@ class IndexedText {
   void RemoveNext(std::int32_t b);
   // The block no longer points into the input.
   void LeaveInput(Block& block);
+  // Hands the blocks before block `upTo`, which are through all their
+  // passes, to `front` and drops them. The stores of swept texts are then
+  // reused: no block left points into them.
+  void HandOver(std::int32_t upTo, TextSink& front);
   // The index in block `b`'s sites of the first call of `name`, or kNoCall.
   static constexpr std::size_t kNoCall = SIZE_MAX;
   [[nodiscard]] std::size_t FirstCall(std::int32_t b, std::uint32_t name) const;
@@ -241,8 +251,12 @@ class IndexedText {
   // The input's string in front (empty when the input is held), then the
   // texts of blocks swept ahead, and those that Take() moves in.
   std::deque<std::string> storage_;
-  // The texts of the blocks swept in the walk.
+  // The texts of the blocks swept in the walk, and of those swept ahead of
+  // it, a store for each thread.
   SweptStore sweptStore_;
+  std::vector<SweptStore> aheadStores_;
+  // The length of the front of the text that PassAll handed over.
+  std::size_t handedOver_ = 0;
   std::size_t originalBlocks_ = 0;
   // A deque, so that a block stays where it is while a rewrite adds others.
   std::deque<Block> blocks_;

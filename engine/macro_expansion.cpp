@@ -169,8 +169,8 @@ ExpansionOutcome ExpandOn(detail::ExpansionRoad road, Input text, const MacroTab
       Index(std::move(text), table, *names,
             ahead ? detail::IndexedText::kSweptBlockBytes : detail::IndexedText::kBlockBytes, made);
       detail::IndexedText& indexed = *made;
-      const detail::PassOutcome outcome =
-          indexed.PassAll({control.maxTextBytes, {}}, ahead ? detail::SweepAheadThreads() : 0);
+      const detail::PassOutcome outcome = indexed.PassAll(
+          {control.maxTextBytes, {}}, ahead ? detail::SweepAheadThreads() : 0, control.front);
       if (outcome == detail::PassOutcome::kTooLarge)
         return ExpansionOutcome::kTooLarge;
       MAKRO_CHECK(outcome == detail::PassOutcome::kNoCall || indexed.Size() <= control.maxTextBytes,

@@ -18,6 +18,7 @@
 #include "engine/expanded_text.h"
 #include "engine/expansion_road.h"
 #include "engine/macro_table.h"
+#include "engine/text_sink.h"
 
 namespace makro {
 
@@ -64,6 +65,11 @@ struct ExpansionControl {
   ExpansionNotes* notes = nullptr;
   // With notes, made ready to give the text after each pass.
   PassTexts* passTexts = nullptr;
+  // When set, the expansion may hand the front of its result to it while it
+  // goes on (the road over a long text that nobody asks between the passes
+  // does): on kDone the result is what `front` took followed by the text the
+  // expansion gives. On a stop what it took is of no use.
+  TextSink* front = nullptr;
 };
 
 enum class ExpansionOutcome { kDone, kTooLarge, kCancelled };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "engine/engine_check.h"
@@ -21,6 +22,7 @@ TextWalk::TextWalk(IndexedText& text, const PassBounds& bounds)
       bounds_(bounds),
       passCount_(text.table_.MacroCount()),
       inputSize_(text.size_),
+      inputBlocks_(text.blocks_.size()),
       stages_(text.blocks_.size(), -1),
       sizeChanges_(static_cast<std::size_t>(passCount_) + 1, 0),
       callCounts_(static_cast<std::size_t>(passCount_) + 1, 0),
@@ -28,13 +30,29 @@ TextWalk::TextWalk(IndexedText& text, const PassBounds& bounds)
       rowBytes_(static_cast<std::size_t>(passCount_) + 1, 0),
       sweeper_(text.names_, text.shapes_, text.sweptStore_) {}
 
-PassOutcome TextWalk::Run(unsigned aheadThreads) {
+PassOutcome TextWalk::Run(unsigned aheadThreads, TextSink* front) {
   text_.walked_ = {};
+  front_ = front;
+  // The blocks of the input in stretches: without a front, one of them all.
+  const std::size_t stretchBlocks =
+      front == nullptr ? inputBlocks_
+                       : std::max<std::size_t>(front->Stride() / IndexedText::kSweptBlockBytes, 1);
   try {
     if (aheadThreads > 0)
-      SweepAhead(aheadThreads);
+      ReadyAhead(aheadThreads, stretchBlocks);
+    // The blocks of the input before this one have had their stretch begun.
+    std::size_t stretchEnd = 0;
     for (std::int32_t b = text_.head_; b >= 0;
          b = text_.blocks_[static_cast<std::size_t>(b)].next) {
+      // A block of the input met past its stretch begins the next one. Every
+      // block before it is through its passes: no rewrite reaches back.
+      if (static_cast<std::size_t>(b) < inputBlocks_ && static_cast<std::size_t>(b) >= stretchEnd) {
+        if (front != nullptr)
+          text_.HandOver(b, *front);
+        stretchEnd = std::min(inputBlocks_, static_cast<std::size_t>(b) + stretchBlocks);
+        if (aheadThreads > 0)
+          SweepAhead(static_cast<std::size_t>(b), stretchEnd);
+      }
       Advance(b, passCount_);
       IndexedText::Trim(text_.blocks_[static_cast<std::size_t>(b)]);
       completed_ += text_.blocks_[static_cast<std::size_t>(b)].Bytes().size();
@@ -94,6 +112,8 @@ void TextWalk::CountSweptAhead() {
 
 void TextWalk::StopOnStages() const {
   std::vector<std::size_t> bytes(static_cast<std::size_t>(passCount_) + 1, 0);
+  // What was handed over went through every pass.
+  bytes[static_cast<std::size_t>(passCount_)] += text_.handedOver_;
   for (std::int32_t b = text_.head_; b >= 0; b = text_.blocks_[static_cast<std::size_t>(b)].next) {
     const std::int32_t stage = stages_[static_cast<std::size_t>(b)];
     if (stage >= 1)
@@ -116,6 +136,8 @@ PassOutcome TextWalk::PassOneByOne() {
   text_.rewritesUnderWay_ = 0;
   advancing_.clear();
   text_.CutInput();
+  if (front_ != nullptr)
+    front_->StartAgain();
   PassOutcome all = PassOutcome::kNoCall;
   for (std::int32_t row = 1; row <= passCount_; ++row) {
     const PassOutcome outcome = text_.Pass(row, bounds_);
@@ -127,7 +149,7 @@ PassOutcome TextWalk::PassOneByOne() {
   return all;
 }
 
-void TextWalk::SweepAhead(unsigned threads) {
+void TextWalk::ReadyAhead(unsigned threads, std::size_t stretchBlocks) {
   text_.shapes_.MakeAll();
   aheadTexts_.clear();
   aheadTexts_.reserve(text_.blocks_.size());
@@ -139,19 +161,36 @@ void TextWalk::SweepAhead(unsigned threads) {
                 "the blocks of the input not side by side");
     aheadTexts_.push_back(block.Bytes());
   }
-  // A thread's share of the blocks fits one string of its store unless the
+  SweptBlock notReached;
+  notReached.kind = SweptBlock::Kind::kNotReached;
+  ahead_.assign(aheadTexts_.size(), notReached);
+  aheadSizeChanges_.assign(text_.names_.Count(), 0);
+  aheadCalls_.assign(text_.names_.Count(), 0);
+  // A thread's share of a stretch fits one string of its store unless the
   // calls lengthen it by more than an eighth.
-  const std::size_t run = text_.size_ / threads;
+  const std::size_t stretchBytes =
+      stretchBlocks >= inputBlocks_
+          ? text_.size_
+          : std::min(text_.size_, stretchBlocks * IndexedText::kSweptBlockBytes);
+  const std::size_t run = stretchBytes / threads;
+  text_.aheadStores_.assign(threads, SweptStore(text_.SweptRoom(run + run / 8)));
+}
+
+void TextWalk::SweepAhead(std::size_t from, std::size_t to) {
   // What the sweeps keep ahead of the walk: once they hold half again the
   // bound, the walk meets the bound in the front part they made, unless its
   // calls took up much of what they made.
   const std::size_t maxBytes = bounds_.maxBytes;
   SweepBudget budget(SaturatingSum(maxBytes, maxBytes / 2));
-  SweptAhead swept = SweepOnThreads(aheadTexts_, text_.names_, text_.shapes_, maxBytes, threads,
-                                    text_.SweptRoom(run + run / 8), text_.storage_, budget);
-  ahead_ = std::move(swept.blocks);
-  aheadSizeChanges_ = std::move(swept.sizeChanges);
-  aheadCalls_ = std::move(swept.calls);
+  SweptAhead swept =
+      SweepOnThreads(std::span<const std::string_view>(aheadTexts_).subspan(from, to - from),
+                     text_.names_, text_.shapes_, maxBytes, text_.aheadStores_, budget);
+  std::copy(swept.blocks.begin(), swept.blocks.end(),
+            ahead_.begin() + static_cast<std::ptrdiff_t>(from));
+  for (std::size_t name = 0; name < swept.sizeChanges.size(); ++name) {
+    aheadSizeChanges_[name] += swept.sizeChanges[name];
+    aheadCalls_[name] += swept.calls[name];
+  }
 }
 
 bool TextWalk::FollowedByFresh(std::int32_t b, std::size_t count) const {

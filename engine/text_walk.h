@@ -24,6 +24,7 @@
 #include "engine/block_sweep.h"
 #include "engine/call_sites.h"
 #include "engine/single_pass.h"
+#include "engine/text_sink.h"
 
 namespace makro::detail {
 
@@ -45,8 +46,9 @@ class TextWalk {
   TextWalk& operator=(const TextWalk&) = delete;
 
   // All passes, the blocks of the input swept ahead first on `aheadThreads`
-  // threads unless that is 0.
-  [[nodiscard]] PassOutcome Run(unsigned aheadThreads);
+  // threads unless that is 0. With a `front`, the blocks are taken a stride
+  // of the input at a time: swept ahead, walked, then handed to `front`.
+  [[nodiscard]] PassOutcome Run(unsigned aheadThreads, TextSink* front = nullptr);
 
   // Brings block `b` through every pass up to row `target`: the walk's own
   // step, and what a rewrite asks of a block it takes in.
@@ -81,8 +83,11 @@ class TextWalk {
     Then then;
   };
 
-  // Sweeps the blocks of the input on `threads` threads into ahead_.
-  void SweepAhead(unsigned threads);
+  // Gets the blocks of the input ready to be swept ahead on `threads`
+  // threads, a stretch of `stretchBlocks` at a time.
+  void ReadyAhead(unsigned threads, std::size_t stretchBlocks);
+  // Sweeps the blocks of the input from `from` up to `to` into ahead_.
+  void SweepAhead(std::size_t from, std::size_t to);
   // Whether the `count` blocks after block `b` are still the blocks of the
   // input that followed it, untouched by any pass.
   [[nodiscard]] bool FollowedByFresh(std::int32_t b, std::size_t count) const;
@@ -117,6 +122,9 @@ class TextWalk {
   const PassBounds& bounds_;
   const std::int32_t passCount_;
   const std::size_t inputSize_;
+  const std::size_t inputBlocks_;
+  // Told to start again when the walk starts over; null without one.
+  TextSink* front_ = nullptr;
 
   // By block, the last pass it went through (-1 before its sites are
   // found); by row, how much the pass changed the text's length and how

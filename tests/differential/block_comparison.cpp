@@ -9,6 +9,7 @@
 
 // test
 #include "tests/differential/case_text.h"
+#include "tests/differential/collected_front.h"
 #include "tests/differential/comparison.h"
 
 // std
@@ -54,30 +55,39 @@ std::optional<std::string> CompareBlocks(const std::string& text, std::size_t bl
   // on three however short the text; within the bound, whose budget leaves
   // the sweeps ahead no room to keep what they make, and, when no pass
   // passes it, without one.
+  // Each also with the blocks handed over to a front a block at a time.
   struct Walk {
     unsigned aheadThreads;
     bool bounded;
     detail::IndexedText::WalkCounts BlockWalks::*counts;
+    bool handedOver = false;
   };
   for (const Walk& walk :
        {Walk{0, true, &BlockWalks::inTheWalk}, Walk{3, true, &BlockWalks::sweptAhead},
-        Walk{3, false, &BlockWalks::sweptAheadWithoutBound}}) {
+        Walk{3, false, &BlockWalks::sweptAheadWithoutBound}, Walk{0, true, nullptr, true},
+        Walk{3, true, nullptr, true}}) {
     if (!walk.bounded && tooLarge)
       continue;
     const std::string how =
         std::string(detail::RoadName(walk.aheadThreads == 0
                                          ? detail::ExpansionRoad::kIndexedAllAtOnce
                                          : detail::ExpansionRoad::kSweptAheadOnThreads)) +
-        (walk.bounded ? ": " : " without a bound: ");
+        (walk.bounded ? "" : " without a bound") + (walk.handedOver ? ", handed over: " : ": ");
     detail::IndexedText allAtOnce(rest, table, names, blockBytes);
+    CollectedFront front;
     const detail::PassOutcome outcome =
-        allAtOnce.PassAll(walk.bounded ? bounds : detail::PassBounds{}, walk.aheadThreads);
+        allAtOnce.PassAll(walk.bounded ? bounds : detail::PassBounds{}, walk.aheadThreads,
+                          walk.handedOver ? &front : nullptr);
     if (outcome != expected)
       return how + "outcome " + std::to_string(static_cast<int>(outcome)) + ", expected " +
              std::to_string(static_cast<int>(expected));
-    if (!tooLarge && allAtOnce.Joined() != flat)
-      return how + "text\n  blocks: " + Escape(allAtOnce.Joined()) + "\n  flat:   " + Escape(flat);
-    if (walks != nullptr)
+    if (!tooLarge && front.text + allAtOnce.Joined() != flat)
+      return how + "text\n  blocks: " + Escape(front.text + allAtOnce.Joined()) +
+             "\n  flat:   " + Escape(flat);
+    if (!tooLarge && allAtOnce.Size() != flat.size())
+      return how + "size " + std::to_string(allAtOnce.Size()) + ", expected " +
+             std::to_string(flat.size());
+    if (walks != nullptr && walk.counts != nullptr)
       walks->*walk.counts = allAtOnce.Walked();
   }
   return std::nullopt;

@@ -16,6 +16,7 @@
 // test
 #include "tests/differential/block_comparison.h"
 #include "tests/differential/case_text.h"
+#include "tests/differential/collected_front.h"
 #include "tests/differential/reference.h"
 
 // std
@@ -175,13 +176,17 @@ Difference CompareExpansion(const std::string& step, const std::string text, con
       bool bounded;
       bool held;
       const char* what;
+      // With the front of the result handed over as it is made.
+      bool handedOver = false;
     };
     for (const Form& how :
          {Form{true, true, false, ", bounded"},
           Form{false, true, false, ", bounded without a listener"},
           Form{false, false, false, ", unbounded without a listener"},
           Form{true, true, true, ", bounded, held where it lies"},
-          Form{false, true, true, ", bounded without a listener, held where it lies"}}) {
+          Form{false, true, true, ", bounded without a listener, held where it lies"},
+          Form{false, true, true, ", bounded without a listener, held, its front handed over",
+               true}}) {
       const bool listening = how.listening;
       if ((!how.bounded && !finished) ||
           (road && !detail::RoadTakes(*road, text, sides.engine, listening, names))) {
@@ -194,6 +199,10 @@ Difference CompareExpansion(const std::string& step, const std::string text, con
       control.maxTextBytes = how.bounded ? kMaxExpandedBytes : SIZE_MAX;
       if (listening) {
         control.afterPass = listener;
+      }
+      CollectedFront front;
+      if (how.handedOver) {
+        control.front = &front;
       }
       enginePasses.clear();
       wrongPass.clear();
@@ -223,7 +232,7 @@ Difference CompareExpansion(const std::string& step, const std::string text, con
         if (outcome != ExpansionOutcome::kDone) {
           return form + ": the engine stopped within the bound, the reference did not";
         }
-        if (auto d = Differs(form + ": result", bounded.TakeJoined(), result)) {
+        if (auto d = Differs(form + ": result", front.text + bounded.TakeJoined(), result)) {
           return d;
         }
       }

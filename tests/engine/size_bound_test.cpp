@@ -17,6 +17,7 @@
 #include "engine/macro_collection.h"
 #include "engine/macro_expansion.h"
 #include "engine/single_pass.h"
+#include "tests/differential/collected_front.h"
 
 namespace makro {
 namespace {
@@ -111,17 +112,23 @@ TEST(SizeBound, EveryRoadStopsWhereThePassesDo) {
     for (const std::size_t bound : {plain.longest / 3, plain.longest - 1, plain.longest}) {
       SCOPED_TRACE("bound " + std::to_string(bound) + " of " + std::to_string(plain.longest));
       const bool stops = bound < plain.longest;
+      // Each also handing the blocks through their passes to a front.
       for (const std::size_t blockBytes : {std::size_t{64}, std::size_t{1024}}) {
         for (const unsigned aheadThreads : {0u, 3u}) {
-          SCOPED_TRACE(std::to_string(blockBytes) + "-byte blocks swept ahead on " +
-                       std::to_string(aheadThreads) + " thread(s)");
-          detail::IndexedText indexed(rest, table, names, blockBytes);
-          const detail::PassOutcome outcome = indexed.PassAll({bound, {}}, aheadThreads);
-          if (stops) {
-            EXPECT_EQ(outcome, detail::PassOutcome::kTooLarge);
-          } else {
-            EXPECT_EQ(outcome, detail::PassOutcome::kExpanded);
-            EXPECT_TRUE(indexed.Joined() == plain.last);
+          for (const bool handedOver : {false, true}) {
+            SCOPED_TRACE(std::to_string(blockBytes) + "-byte blocks swept ahead on " +
+                         std::to_string(aheadThreads) + " thread(s)" +
+                         (handedOver ? ", handed over" : ""));
+            detail::IndexedText indexed(rest, table, names, blockBytes);
+            differential::CollectedFront front;
+            const detail::PassOutcome outcome =
+                indexed.PassAll({bound, {}}, aheadThreads, handedOver ? &front : nullptr);
+            if (stops) {
+              EXPECT_EQ(outcome, detail::PassOutcome::kTooLarge);
+            } else {
+              EXPECT_EQ(outcome, detail::PassOutcome::kExpanded);
+              EXPECT_TRUE(front.text + indexed.Joined() == plain.last);
+            }
           }
         }
       }
@@ -136,6 +143,55 @@ TEST(SizeBound, EveryRoadStopsWhereThePassesDo) {
         EXPECT_EQ(ExpandAllMacrosWithin(rest, table, control, result),
                   stops ? ExpansionOutcome::kTooLarge : ExpansionOutcome::kDone);
         EXPECT_TRUE(result.TakeJoined() == (stops ? std::string() : plain.last));
+      }
+    }
+  }
+}
+
+// A walk that hands its blocks over as they are done and then meets
+// rewrites nested too deep: it starts over, and the front must forget what
+// it took. Each call of M<r> takes its argument from the next block, which
+// must first go through the passes before r, whose call takes its argument
+// from the block after it, and so on, deeper than the walk lets rewrites
+// nest.
+TEST(HandedOverFront, TakesTheTextAndStartsAgainWithTheWalk) {
+  constexpr int kDepth = 300;
+  std::string text;
+  const auto name = [](int row) { return std::string("M").append(std::to_string(row)); };
+  for (int row = 1; row <= kDepth; ++row)
+    text += Define(name(row).append(" #P"), "<#P>");
+  text += Define("A", "aaaa");
+  const std::string plain = Repeated("a line !!A!! of text\r\n", 40);
+  std::string chain;
+  for (int row = kDepth; row >= 1; --row)
+    chain.append("!!").append(name(row)).append("!!").append(130, ' ').append("x ");
+  struct Case {
+    const char* what;
+    std::string text;
+    std::size_t startsOver;
+  };
+  for (const Case& shape : {Case{"plain lines", text + plain, 0},
+                            Case{"plain lines, then the chain", text + plain + chain, 1}}) {
+    SCOPED_TRACE(shape.what);
+    MacroTable table;
+    std::string rest;
+    CollectMacros(shape.text, table, rest);
+    const std::string expected = PlainPasses(table, rest).last;
+    const detail::CallNames names(table);
+    for (const unsigned aheadThreads : {0u, 3u}) {
+      SCOPED_TRACE(std::to_string(aheadThreads) + " thread(s) ahead");
+      detail::IndexedText indexed(rest, table, names, 64);
+      differential::CollectedFront front;
+      ASSERT_EQ(indexed.PassAll({SIZE_MAX, {}}, aheadThreads, &front),
+                detail::PassOutcome::kExpanded);
+      EXPECT_EQ(indexed.Walked().startsOver, shape.startsOver);
+      EXPECT_EQ(front.startsAgain, shape.startsOver);
+      EXPECT_EQ(indexed.Size(), expected.size());
+      const std::string kept = indexed.Joined();
+      EXPECT_TRUE(front.text + kept == expected);
+      // Without a start over, all but the last stretch went to the front.
+      if (shape.startsOver == 0) {
+        EXPECT_LT(kept.size(), 2 * std::size_t{64});
       }
     }
   }
