@@ -6,6 +6,7 @@
 #include "cli/note_lines.h"
 #include "cli/options.h"
 #include "cli/output_file.h"
+#include "cli/output_front.h"
 #include "cli/pass_trace.h"
 #include "cli/pipeline.h"
 #include "cli/table_json.h"
@@ -24,6 +25,7 @@
 #include <unistd.h>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -85,8 +87,8 @@ bool InputStayedWhole(const Options& options, const MappedFile* mapped) {
 // Returns kExitSuccess with `result` filled, or the exit status of a failure
 // whose message is out. A long input may be mapped (`mapped`) rather than
 // read, and its bytes then stay where they lie in the result.
-int Work(const Options& options, PipelineResult& result,
-         std::shared_ptr<const MappedFile>& mapped) {
+int Work(const Options& options, PipelineResult& result, std::shared_ptr<const MappedFile>& mapped,
+         TextSink* front) {
   std::string input;
   QString error;
   mapped = MappedInput(options);
@@ -102,7 +104,7 @@ int Work(const Options& options, PipelineResult& result,
       trace(pass, name, text);
     };
   }
-  const PipelineSteps steps{options.collectOnly, options.raw, options.explain};
+  const PipelineSteps steps{options.collectOnly, options.raw, options.explain, front};
   result = mapped ? RunPipeline(mapped->Bytes(), mapped, steps, afterPass)
                   : RunPipeline(std::move(input), steps, afterPass);
   if (result.explanation) {
@@ -146,12 +148,31 @@ int WriteStandardOutput(ExpandedText text, const std::function<bool()>& inputSta
   return AfterStandardOutput(failure);
 }
 
+// The output file opened before the work, for the expansion to write the
+// front of its text to as it is made: only a file that goes by a temporary
+// file, which can start over with the expansion and leaves nothing if the
+// run fails, and only where the text is the expansion's raw result. Null
+// otherwise, and when it cannot be opened: the file is then opened after
+// the work, as any output, and a failure told there.
+std::unique_ptr<OutputFile> OutputForFront(const Options& options) {
+  if (options.outputPath.isEmpty() || !options.raw || options.collectOnly || options.explain ||
+      options.trace)
+    return nullptr;
+  auto output = std::make_unique<OutputFile>(options.outputPath, QStringLiteral("a kimeneti fájl"));
+  QString error;
+  if (!output->GoesByTemporaryFile() || !output->Open(error))
+    return nullptr;
+  return output;
+}
+
 // Writes the run's results: the table when asked, and the text to its file
 // or to standard output. Files that are replaced take their new content
 // together at the end, so a failure leaves the old ones whole; a file written
 // in place that is not committed has its old content put back. The text is
-// spent as it is written.
-int WriteResults(const Options& options, PipelineResult& result, const MappedFile* mapped) {
+// spent as it is written. `output`, when the work had it, holds the front of
+// the text already, which `front` wrote.
+int WriteResults(const Options& options, PipelineResult& result, const MappedFile* mapped,
+                 std::unique_ptr<OutputFile> output, const OutputFront* front) {
   QString error;
   const auto inputStayedWhole = [&] { return InputStayedWhole(options, mapped); };
   // A write that failed because the mapped input was shortened under it
@@ -164,7 +185,6 @@ int WriteResults(const Options& options, PipelineResult& result, const MappedFil
     if (!table->Open(error, lines.size()) || !table->Append(lines, error))
       return Fail(error);
   }
-  std::unique_ptr<OutputFile> output;
   if (options.outputPath.isEmpty()) {
     if (const int status = WriteStandardOutput(result.session.TakeOutput(), inputStayedWhole);
         status != kExitSuccess)
@@ -174,11 +194,17 @@ int WriteResults(const Options& options, PipelineResult& result, const MappedFil
       return kExitBadInput;
   } else {
     ExpandedText text = result.session.TakeOutput();
-    const std::uint64_t size = text.Size();
-    output = std::make_unique<OutputFile>(options.outputPath, QStringLiteral("a kimeneti fájl"));
-    if (!output->Open(error, size) || !WriteInChunks(std::move(text), [&](std::string_view chunk) {
-          return output->Append(chunk, error);
-        }))
+    if (front != nullptr && front->Failed()) {
+      error = front->Error();
+      return failWrite();
+    }
+    if (!output) {
+      output = std::make_unique<OutputFile>(options.outputPath, QStringLiteral("a kimeneti fájl"));
+      if (!output->Open(error, text.Size()))
+        return failWrite();
+    }
+    if (!WriteInChunks(std::move(text),
+                       [&](std::string_view chunk) { return output->Append(chunk, error); }))
       return failWrite();
   }
   if (!inputStayedWhole())
@@ -204,13 +230,18 @@ int Run(const Options& options) {
                                "felülírná a másikat: ") +
                 options.tablePath);
   }
+  std::unique_ptr<OutputFile> output = OutputForFront(options);
+  std::optional<OutputFront> front;
+  if (output)
+    front.emplace(*output);
   std::shared_ptr<const MappedFile> mapped;
   PipelineResult result;
-  if (const int status = Work(options, result, mapped); status != kExitSuccess)
+  if (const int status = Work(options, result, mapped, front ? &*front : nullptr);
+      status != kExitSuccess)
     return status;
   // The work's own memory, for the output's pages.
   GiveFreedHeapBack();
-  return WriteResults(options, result, mapped.get());
+  return WriteResults(options, result, mapped.get(), std::move(output), front ? &*front : nullptr);
 }
 
 int RunCommandLine(const QStringList& arguments) {

@@ -101,4 +101,8 @@ bool OutputFile::Commit(QString& error) {
   return Succeeded(file_.Commit(), error);
 }
 
+bool OutputFile::Restart(QString& error) {
+  return Succeeded(file_.Restart(), error);
+}
+
 }  // namespace makro::cli

@@ -41,6 +41,15 @@ class OutputFile {
   // false and sets `error` as Append() does when that fails.
   [[nodiscard]] bool Commit(QString& error);
 
+  // Whether the content would go to a temporary file, which can take it
+  // before its length is known and start over; call before Open().
+  [[nodiscard]] bool GoesByTemporaryFile() { return file_.GoesByTemporaryFile(); }
+
+  // Drops what was written, so that the next piece begins the content; only
+  // on a temporary file. On failure returns false and sets `error` as
+  // Append() does.
+  [[nodiscard]] bool Restart(QString& error);
+
  private:
   [[nodiscard]] bool Succeeded(const ByteFileError& failure, QString& error) const;
 

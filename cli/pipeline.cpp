@@ -24,11 +24,13 @@ void ExpandCollected(PipelineResult& out, const PipelineSteps& steps, const Pass
   control.maxTextBytes = kMaxExpandedTextBytes;
   if (!steps.collectOnly) {
     control.afterPass = afterPass;
+    control.front = steps.front;
     // The run ends on a stop, so the collected text need not outlive it.
     out.expansion = out.session.Expand(control, OnStop::kDropOutput);
   }
   if (steps.explain && out.expansion == ExpansionOutcome::kDone) {
     control.afterPass = {};
+    control.front = nullptr;
     out.explanation = out.session.Explain(std::move(explained), control);
   }
 }

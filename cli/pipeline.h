@@ -23,6 +23,10 @@ struct PipelineSteps {
   bool raw = false;
   // Ask the session, once the steps are done, for the notes on them.
   bool explain = false;
+  // Under `raw`, where the expansion may hand the front of its result as it
+  // is made (ExpansionControl::front); the session's output is then the
+  // rest.
+  TextSink* front = nullptr;
 };
 
 struct PipelineResult {

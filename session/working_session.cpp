@@ -66,7 +66,10 @@ void WorkingSession::Collect(std::string_view input, std::shared_ptr<const void>
   canExpand_ = true;
 }
 
-ExpansionOutcome WorkingSession::Expand(const ExpansionControl& control, OnStop onStop) {
+ExpansionOutcome WorkingSession::Expand(const ExpansionControl& givenControl, OnStop onStop) {
+  ExpansionControl control = givenControl;
+  if (lines_ != BoxLines::kRaw)
+    control.front = nullptr;
   // The engine spends the text it expands: the output itself, when it need
   // not be kept, so that a rest held where it lies stays there.
   ExpandedText expanded;

@@ -94,7 +94,10 @@ class WorkingSession {
   // drops it (it is then empty). Besides the engine's questions,
   // `control.keepGoing` is asked once more, with passesDone equal to
   // passCount, when the result is ready and before it is kept: false then
-  // cancels too.
+  // cancels too. With raw lines, `control.front` may take the front of the
+  // result as it is made, for a caller that only writes it: the output is
+  // then what comes after what the front took. With shaped lines the front
+  // takes nothing, since the line rule goes over the whole result.
   [[nodiscard]] ExpansionOutcome Expand(const ExpansionControl& control,
                                         OnStop onStop = OnStop::kKeepOutput);
 

@@ -450,22 +450,25 @@ ByteFileError FileReplacement::Open(std::optional<std::uint64_t> finalSize) {
   return failure_;
 }
 
-ByteFileError FileReplacement::OpenTarget() {
-  struct stat status {};
+ByteFileError FileReplacement::ChooseRoute(Route& route, struct stat& status) {
+  targetExists_ = false;
   if (::stat(path_.c_str(), &status) != 0) {
     const int error = errno;
     if (error != ENOENT)
       return Failure(NewFileFault(error), ByteFileStep::kCreate, error, ByteFileLeft::kNotCreated);
     // A link to nothing yet: the file it names is made, and the link kept.
     target_ = DanglingLinkTarget(path_);
-    return OpenTemporary(nullptr);
+    route = Route::kNewFile;
+    return {};
   }
   if (S_ISDIR(status.st_mode))
     return Failure(ByteFileFault::kIsFolder, ByteFileStep::kCreate);
   targetExists_ = true;
   target_ = path_;
-  if (!S_ISREG(status.st_mode))
-    return OpenStream();
+  if (!S_ISREG(status.st_mode)) {
+    route = Route::kStream;
+    return {};
+  }
   target_ = Resolved(path_);
   // Checked here, since renaming over a read-only file in a writable folder
   // would succeed.
@@ -479,9 +482,48 @@ ByteFileError FileReplacement::OpenTarget() {
     return Failure(ByteFileFault::kReadOnly, ByteFileStep::kCreate);
   const bool renameKeepsIdentity = status.st_nlink == 1 && status.st_uid == ::geteuid() &&
                                    MayWrite(FolderOf(target_), W_OK | X_OK);
-  if (!renameKeepsIdentity)
-    return OpenInPlace();
-  return OpenTemporary(&status);
+  route = renameKeepsIdentity ? Route::kReplaced : Route::kInPlace;
+  return {};
+}
+
+ByteFileError FileReplacement::OpenTarget() {
+  Route route = Route::kNewFile;
+  struct stat status {};
+  if (const ByteFileError refused = ChooseRoute(route, status); refused.Failed())
+    return refused;
+  switch (route) {
+    case Route::kNewFile:
+      return OpenTemporary(nullptr);
+    case Route::kReplaced:
+      return OpenTemporary(&status);
+    case Route::kInPlace:
+      return OpenInPlace();
+    case Route::kStream:
+      break;
+  }
+  return OpenStream();
+}
+
+bool FileReplacement::GoesByTemporaryFile() {
+  Route route = Route::kNewFile;
+  struct stat status {};
+  return !ChooseRoute(route, status).Failed() &&
+         (route == Route::kNewFile || route == Route::kReplaced);
+}
+
+ByteFileError FileReplacement::Restart() {
+  if (failure_.Failed())
+    return failure_;
+  // A file written in place or a stream has nothing to start over with:
+  // cutting it would lose the old content, or not take back what a reader
+  // took.
+  if (temporary_.empty())
+    failure_ = WriteFailure(EINVAL);
+  else if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0)
+    failure_ = WriteFailure(errno);
+  written_ = 0;
+  handedToDisk_ = 0;
+  return failure_;
 }
 
 ByteFileError FileReplacement::OpenInPlace() {

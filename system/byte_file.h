@@ -153,7 +153,23 @@ class FileReplacement {
   // Call once, after Open() and the pieces succeeded.
   [[nodiscard]] ByteFileError Commit();
 
+  // Whether Open() would write the pieces to a temporary file, now that the
+  // target is as it is: it can then take them before their length is known
+  // and start over (Restart). Changes nothing; call before Open().
+  [[nodiscard]] bool GoesByTemporaryFile();
+
+  // Drops the pieces written so far, so that the next one begins the
+  // content. Only for a temporary file: on another way it fails, and the
+  // file stays as it was.
+  [[nodiscard]] ByteFileError Restart();
+
  private:
+  // The ways Open() writes a target.
+  enum class Route : std::uint8_t { kNewFile, kReplaced, kInPlace, kStream };
+
+  // The way for the target as it is now, its status in `status`, or why it
+  // is refused. Sets target_ and targetExists_.
+  [[nodiscard]] ByteFileError ChooseRoute(Route& route, struct stat& status);
   [[nodiscard]] ByteFileError OpenTarget();
   [[nodiscard]] ByteFileError OpenInPlace();
   [[nodiscard]] ByteFileError OpenStream();
