@@ -107,6 +107,38 @@ TEST(MakroOutputFaults, AFullDiskKeepsTheOldOutput) {
   }
 }
 
+// A raw text long enough that the expansion writes the front of its result
+// to OUT's temporary file while it goes on: the same bytes as on standard
+// output, nothing left beside OUT, and on a full disk the old OUT.
+TEST(MakroOutputFaults, ALongRawTextWrittenAsItIsMadeIsWholeOrNothing) {
+  std::string input = "!!DEF!! B #P\r\n<b #P b>\r\n!!ENDDEF!!\r\n";
+  while (input.size() < (std::size_t{72} << 20))
+    input += "some words !!B!! more, and words after it\r\n";
+  const RunOutcome streamed = RunMakro({"--raw"}, input);
+  ASSERT_EQ(streamed.exitCode, 0) << streamed.err;
+  const std::string old(1 << 20, 'o');
+
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString out = dir.filePath("out.ki");
+  WriteBytes(out, old);
+  const RunOutcome written = RunMakro({"--raw", "-o", out}, input);
+  EXPECT_EQ(written.exitCode, 0) << written.err;
+  EXPECT_TRUE(ReadBytes(out) == streamed.out) << "OUT holds " << ReadBytes(out).size() << " bytes";
+  EXPECT_EQ(Names(dir.path()), "out.ki");
+
+  const SmallDisk disk(2 << 20);
+  if (!disk.Mounted())
+    GTEST_SKIP() << disk.Reason();
+  const QString full = QString::fromStdString(disk.Path()) + "/out.ki";
+  WriteBytes(full, old);
+  const RunOutcome failed = RunMakro({"--raw", "-o", full}, input);
+  ExpectOneLine(failed, full, "betelt a lemez");
+  EXPECT_NE(failed.err.find("a régi tartalma megmaradt"), std::string::npos) << failed.err;
+  EXPECT_TRUE(ReadBytes(full) == old) << "OUT holds " << ReadBytes(full).size() << " bytes";
+  EXPECT_EQ(Names(QString::fromStdString(disk.Path())), "out.ki");
+}
+
 struct CauseCase {
   const char* name;
   const char* out;  // in the test's folder unless absolute
