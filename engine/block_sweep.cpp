@@ -311,98 +311,145 @@ std::size_t BlocksToClaim(const SweepBudget& budget, std::size_t blocksDone, std
 
 }  // namespace
 
-SweptAhead SweepOnThreads(std::span<const std::string_view> blocks, const CallNames& names,
-                          NameShapes& shapes, std::size_t maxBytes, std::vector<SweptStore>& stores,
-                          SweepBudget& budget) {
+SweepCrew::SweepCrew(const CallNames& names, NameShapes& shapes, std::size_t maxBytes,
+                     std::vector<SweptStore>& stores)
+    : names_(names),
+      shapes_(shapes),
+      maxBytes_(maxBytes),
+      stores_(stores),
+      sweepers_(stores.size()),
+      changes_(stores.size()) {
+  MAKRO_CHECK(!stores.empty(), "a crew of sweepers without a store");
+  // Room for every thread first, so that only starting one can fail.
+  threads_.reserve(stores.size() - 1);
+  try {
+    for (unsigned t = 1; t < stores.size(); ++t)
+      threads_.emplace_back(&SweepCrew::Serve, this, t);
+  } catch (const std::system_error&) {
+    // No more threads to be had: those started do the work.
+  }
+}
+
+SweepCrew::~SweepCrew() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    ending_ = true;
+  }
+  wake_.notify_all();
+  for (std::thread& thread : threads_)
+    thread.join();
+}
+
+void SweepCrew::Serve(unsigned thread) {
+  std::uint64_t seen = 0;
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait(lock, [&] { return ending_ || round_ != seen; });
+      if (ending_)
+        return;
+      seen = round_;
+    }
+    SweepShare(thread);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (--busy_ == 0)
+      done_.notify_one();
+  }
+}
+
+SweptAhead SweepCrew::Sweep(std::span<const std::string_view> blocks, SweepBudget& budget) {
   SweptAhead ahead;
   ahead.blocks.assign(blocks.size(), NotReached());
-  ahead.sizeChanges.assign(names.Count(), 0);
-  ahead.calls.assign(names.Count(), 0);
+  ahead.sizeChanges.assign(names_.Count(), 0);
+  ahead.calls.assign(names_.Count(), 0);
   if (blocks.empty())
     return ahead;
-  std::vector<SweptBlock>& results = ahead.blocks;
-  MAKRO_CHECK(!stores.empty(), "a sweep on threads without a store");
-  const auto threads = static_cast<unsigned>(std::min(stores.size(), blocks.size()));
-  // By thread, by name: what the calls of its kept sweeps change.
-  std::vector<SweptAhead> changes(threads);
-  std::atomic<std::size_t> nextBlock{0};
-  std::atomic<std::size_t> blocksDone{0};
-  const auto sweepRuns = [&](unsigned t) {
-    BlockSweeper sweeper(names, shapes, stores[t]);
-    std::vector<CallSite> sites;
-    SweptAhead& own = changes[t];
-    try {
-      own.sizeChanges.assign(names.Count(), 0);
-      own.calls.assign(names.Count(), 0);
-      while (!budget.Spent()) {
-        const std::size_t claimed = BlocksToClaim(
-            budget, blocksDone.load(std::memory_order_relaxed), blocks.size(), threads);
-        std::size_t k = nextBlock.fetch_add(claimed, std::memory_order_relaxed);
-        const std::size_t end = std::min(blocks.size(), k + std::min(claimed, blocks.size()));
-        while (k < end && !budget.Spent()) {
-          std::string_view text = blocks[k];
-          std::size_t taken = 0;
-          sites.clear();
-          names.Scan(text, 0, 0, 0, sites);
-          SweptBlock swept;
-          for (;;) {
-            swept = sweeper.Sweep(text, 0, sites, maxBytes, &budget);
-            const std::size_t next = k + taken + 1;
-            if (swept.kind != SweptBlock::Kind::kRunsOn || taken == kMostBlocksTaken ||
-                next == blocks.size() || text.data() + text.size() != blocks[next].data())
-              break;
-            text = TakeInNext(names, text, blocks[next], sites);
-            ++taken;
-          }
-          if (swept.kind == SweptBlock::Kind::kNotReached)
-            break;  // the budget is spent: this block and the rest are left
-          // A sweep that fails even so leaves each block to its own.
-          if (taken > 0 && swept.kind != SweptBlock::Kind::kSwept) {
-            swept = {};
-            taken = 0;
-          }
-          if (swept.kind == SweptBlock::Kind::kSwept) {
-            for (const CallChange& call : sweeper.Changes()) {
-              own.sizeChanges[call.name] += call.change;
-              own.calls[call.name] += call.calls;
-            }
-          }
-          swept.blocksTaken = taken;
-          results[k] = swept;
-          k += taken + 1;
-        }
-        blocksDone.fetch_add(claimed, std::memory_order_relaxed);
-        if (end == blocks.size())
-          break;
-      }
-    } catch (...) {
-      // Out of memory, or a block past what one may hold: the blocks left
-      // go as if no thread had got to them, which meets the same limit and
-      // tells it.
-    }
-  };
   {
-    // Room for every thread first, so that only starting one can fail and
-    // every thread started is joined (sweepRun throws nothing).
-    std::vector<std::thread> running;
-    running.reserve(threads - 1);
-    try {
-      for (unsigned t = 1; t < threads; ++t)
-        running.emplace_back(sweepRuns, t);
-    } catch (const std::system_error&) {
-      // No more threads to be had: those started do the work.
+    const std::lock_guard<std::mutex> lock(mutex_);
+    blocks_ = blocks;
+    budget_ = &budget;
+    results_ = &ahead.blocks;
+    nextBlock_.store(0, std::memory_order_relaxed);
+    blocksDone_.store(0, std::memory_order_relaxed);
+    for (SweptAhead& own : changes_) {
+      own.sizeChanges.assign(names_.Count(), 0);
+      own.calls.assign(names_.Count(), 0);
     }
-    sweepRuns(0);
-    for (std::thread& thread : running)
-      thread.join();
+    busy_ = threads_.size();
+    ++round_;
   }
-  for (const SweptAhead& own : changes) {
+  wake_.notify_all();
+  SweepShare(0);
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&] { return busy_ == 0; });
+  }
+  for (const SweptAhead& own : changes_) {
     for (std::size_t name = 0; name < own.sizeChanges.size(); ++name) {
       ahead.sizeChanges[name] += own.sizeChanges[name];
       ahead.calls[name] += own.calls[name];
     }
   }
   return ahead;
+}
+
+void SweepCrew::SweepShare(unsigned thread) {
+  const std::span<const std::string_view> blocks = blocks_;
+  SweepBudget& budget = *budget_;
+  std::vector<SweptBlock>& results = *results_;
+  const auto threads = static_cast<unsigned>(threads_.size() + 1);
+  SweptAhead& own = changes_[thread];
+  std::vector<CallSite> sites;
+  try {
+    if (!sweepers_[thread])
+      sweepers_[thread] = std::make_unique<BlockSweeper>(names_, shapes_, stores_[thread]);
+    BlockSweeper& sweeper = *sweepers_[thread];
+    while (!budget.Spent()) {
+      const std::size_t claimed = BlocksToClaim(budget, blocksDone_.load(std::memory_order_relaxed),
+                                                blocks.size(), threads);
+      std::size_t k = nextBlock_.fetch_add(claimed, std::memory_order_relaxed);
+      if (k >= blocks.size())
+        break;
+      const std::size_t end = std::min(blocks.size(), k + claimed);
+      while (k < end && !budget.Spent()) {
+        std::string_view text = blocks[k];
+        std::size_t taken = 0;
+        sites.clear();
+        names_.Scan(text, 0, 0, 0, sites);
+        SweptBlock swept;
+        for (;;) {
+          swept = sweeper.Sweep(text, 0, sites, maxBytes_, &budget);
+          const std::size_t next = k + taken + 1;
+          if (swept.kind != SweptBlock::Kind::kRunsOn || taken == kMostBlocksTaken ||
+              next == blocks.size() || text.data() + text.size() != blocks[next].data())
+            break;
+          text = TakeInNext(names_, text, blocks[next], sites);
+          ++taken;
+        }
+        if (swept.kind == SweptBlock::Kind::kNotReached)
+          break;  // the budget is spent: this block and the rest are left
+        // A sweep that fails even so leaves each block to its own.
+        if (taken > 0 && swept.kind != SweptBlock::Kind::kSwept) {
+          swept = {};
+          taken = 0;
+        }
+        if (swept.kind == SweptBlock::Kind::kSwept) {
+          for (const CallChange& call : sweeper.Changes()) {
+            own.sizeChanges[call.name] += call.change;
+            own.calls[call.name] += call.calls;
+          }
+        }
+        swept.blocksTaken = taken;
+        results[k] = swept;
+        k += taken + 1;
+      }
+      blocksDone_.fetch_add(claimed, std::memory_order_relaxed);
+    }
+  } catch (...) {
+    // Out of memory, or a block past what one may hold: the blocks left
+    // go as if no thread had got to them, which meets the same limit and
+    // tells it.
+  }
 }
 
 }  // namespace makro::detail

@@ -9,14 +9,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -258,7 +261,7 @@ class BlockSweeper {
 [[nodiscard]] std::string_view TakeInNext(const CallNames& names, std::string_view text,
                                           std::string_view next, std::vector<CallSite>& sites);
 
-// What SweepOnThreads made of the blocks.
+// What a SweepCrew made of a stretch of blocks.
 struct SweptAhead {
   // One result a block.
   std::vector<SweptBlock> blocks;
@@ -268,18 +271,64 @@ struct SweptAhead {
   std::vector<std::int64_t> calls;
 };
 
-// Sweeps the fresh blocks `blocks` (their sites found here, before any pass)
-// on up to one thread for each of `stores`, each thread keeping its texts in
-// its own store, where they stay. The threads take the blocks in
-// runs in text order, so that what is swept when they stop is about a front
-// part of the text, and they stop once `budget` is spent: the blocks that
-// none got to are kNotReached. A block that must go pass by pass is
-// kNotSwept (or kRunsOn). A block whose arguments run on is swept together
-// with the blocks after it, when they lie right after it: its result takes
-// them in, and theirs are then of no use. Every shape must be made before.
-[[nodiscard]] SweptAhead SweepOnThreads(std::span<const std::string_view> blocks,
-                                        const CallNames& names, NameShapes& shapes,
-                                        std::size_t maxBytes, std::vector<SweptStore>& stores,
-                                        SweepBudget& budget);
+// Threads that sweep fresh blocks (their sites found here, before any pass),
+// a stretch of them at a time: started once for all the stretches, so that
+// a stretch costs no thread's start, and each keeping its working space and
+// its store from stretch to stretch.
+class SweepCrew {
+ public:
+  // Up to one thread for each of `stores` (the calling one among them),
+  // each keeping its texts in its own store, where they stay. Every shape
+  // must be made before. `names`, `shapes` and `stores` must outlive the
+  // crew, and `stores` must not change size meanwhile.
+  SweepCrew(const CallNames& names, NameShapes& shapes, std::size_t maxBytes,
+            std::vector<SweptStore>& stores);
+  // Waits for the threads to end; none is sweeping then.
+  ~SweepCrew();
+  SweepCrew(const SweepCrew&) = delete;
+  SweepCrew& operator=(const SweepCrew&) = delete;
+
+  // Sweeps `blocks` on every thread, this one among them, and returns once
+  // all are done. The threads take the blocks in runs in text order, so that
+  // what is swept when they stop is about a front part of the stretch, and
+  // they stop once `budget` is spent: the blocks that none got to are
+  // kNotReached. A block that must go pass by pass is kNotSwept (or
+  // kRunsOn). A block whose arguments run on is swept together with the
+  // blocks after it, when they lie right after it within the stretch: its
+  // result takes them in, and theirs are then of no use.
+  [[nodiscard]] SweptAhead Sweep(std::span<const std::string_view> blocks, SweepBudget& budget);
+
+ private:
+  // A thread's life: its share of each stretch, until the crew ends.
+  void Serve(unsigned thread);
+  // Sweeps runs of the stretch's blocks on `thread` until none is left or
+  // the budget is spent. Throws nothing.
+  void SweepShare(unsigned thread);
+
+  const CallNames& names_;
+  NameShapes& shapes_;
+  const std::size_t maxBytes_;
+  std::vector<SweptStore>& stores_;
+  // By thread: its sweeper, made on its first stretch, and what the calls
+  // of the blocks it swept in this stretch change, by name.
+  std::vector<std::unique_ptr<BlockSweeper>> sweepers_;
+  std::vector<SweptAhead> changes_;
+  std::vector<std::thread> threads_;
+
+  // The stretch under way, set while every thread but the calling one
+  // waits; `round_` tells the threads that a new one is there.
+  std::span<const std::string_view> blocks_;
+  SweepBudget* budget_ = nullptr;
+  std::vector<SweptBlock>* results_ = nullptr;
+  std::atomic<std::size_t> nextBlock_{0};
+  std::atomic<std::size_t> blocksDone_{0};
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  std::uint64_t round_ = 0;
+  std::size_t busy_ = 0;  // threads still sweeping the stretch
+  bool ending_ = false;
+};
 
 }  // namespace makro::detail

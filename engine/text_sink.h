@@ -15,9 +15,9 @@ class TextSink {
   // input at a time.
   explicit TextSink(std::size_t stride = kDefaultStride) : stride_(stride) {}
 
-  // 32 MiB: each stretch starts the threads that sweep it anew, which costs
-  // about as much as the pages that a stretch of 8 MiB saves.
-  static constexpr std::size_t kDefaultStride = std::size_t{32} << 20;
+  // 8 MiB: writes that long cost the system little each, and what the
+  // expansion holds meanwhile stays a few times that.
+  static constexpr std::size_t kDefaultStride = std::size_t{8} << 20;
 
   [[nodiscard]] std::size_t Stride() const { return stride_; }
 

@@ -135,6 +135,8 @@ PassOutcome TextWalk::PassOneByOne() {
   text_.walk_ = nullptr;
   text_.rewritesUnderWay_ = 0;
   advancing_.clear();
+  // The crew's stores go with the blocks.
+  crew_.reset();
   text_.CutInput();
   if (front_ != nullptr)
     front_->StartAgain();
@@ -174,6 +176,7 @@ void TextWalk::ReadyAhead(unsigned threads, std::size_t stretchBlocks) {
           : std::min(text_.size_, stretchBlocks * IndexedText::kSweptBlockBytes);
   const std::size_t run = stretchBytes / threads;
   text_.aheadStores_.assign(threads, SweptStore(text_.SweptRoom(run + run / 8)));
+  crew_.emplace(text_.names_, text_.shapes_, bounds_.maxBytes, text_.aheadStores_);
 }
 
 void TextWalk::SweepAhead(std::size_t from, std::size_t to) {
@@ -183,8 +186,7 @@ void TextWalk::SweepAhead(std::size_t from, std::size_t to) {
   const std::size_t maxBytes = bounds_.maxBytes;
   SweepBudget budget(SaturatingSum(maxBytes, maxBytes / 2));
   SweptAhead swept =
-      SweepOnThreads(std::span<const std::string_view>(aheadTexts_).subspan(from, to - from),
-                     text_.names_, text_.shapes_, maxBytes, text_.aheadStores_, budget);
+      crew_->Sweep(std::span<const std::string_view>(aheadTexts_).subspan(from, to - from), budget);
   std::copy(swept.blocks.begin(), swept.blocks.end(),
             ahead_.begin() + static_cast<std::ptrdiff_t>(from));
   for (std::size_t name = 0; name < swept.sizeChanges.size(); ++name) {

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -151,6 +152,7 @@ class TextWalk {
   // a result that the walk took is reset to kNotSwept. By name, what the
   // calls of the kSwept results change, and how many they are.
   std::vector<std::string_view> aheadTexts_;
+  std::optional<SweepCrew> crew_;
   std::vector<SweptBlock> ahead_;
   std::vector<std::int64_t> aheadSizeChanges_;
   std::vector<std::int64_t> aheadCalls_;

@@ -523,6 +523,7 @@ ByteFileError FileReplacement::Restart() {
     failure_ = WriteFailure(errno);
   written_ = 0;
   handedToDisk_ = 0;
+  reserved_ = 0;
   return failure_;
 }
 
@@ -642,7 +643,9 @@ ByteFileError FileReplacement::Append(std::string_view piece) {
     const QuietPipe quiet;
     error = WriteAll(fd_, piece);
   } else {
-    error = WriteAll(fd_, piece);
+    error = ReserveFor(piece.size());
+    if (error == 0)
+      error = WriteAll(fd_, piece);
     written_ += piece.size();
     if (error == 0 && written_ - handedToDisk_ >= kWritebackStep) {
       // Only a start, which may fail unseen: the flush in Commit() still
@@ -657,9 +660,39 @@ ByteFileError FileReplacement::Append(std::string_view piece) {
   return failure_;
 }
 
+int FileReplacement::ReserveFor(std::size_t bytes) {
+  if (finalSize_ || !reserving_ || written_ + bytes <= reserved_)
+    return 0;
+  // A step at a time, as a content of a length told up front is reserved
+  // whole: the writes then find their blocks on the disk, and a full disk is
+  // met before the bytes that would not fit are written.
+  constexpr std::uint64_t kStep = std::uint64_t{32} << 20;
+  const std::uint64_t upTo = (written_ + bytes + kStep - 1) / kStep * kStep;
+  if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, off_t(reserved_), off_t(upTo - reserved_)) != 0) {
+    if (errno != EOPNOTSUPP && errno != ENOSYS)
+      return errno;
+    reserving_ = false;
+    return 0;
+  }
+  reserved_ = upTo;
+  return 0;
+}
+
+void FileReplacement::ReleaseReservedBeyond() {
+  if (reserved_ <= written_)
+    return;
+  // The disk's blocks past the end are of no use: a truncation to the
+  // length the file has gives them back. Failing to only keeps them for the
+  // file.
+  if (::ftruncate(fd_, off_t(written_)) != 0)
+    return;
+  reserved_ = written_;
+}
+
 ByteFileError FileReplacement::Commit() {
   if (failure_.Failed())
     return failure_;
+  ReleaseReservedBeyond();
   if (inPlace_) {
     failure_ = inPlace_->Commit();
     inPlace_.reset();

@@ -178,6 +178,11 @@ class FileReplacement {
   // Drops the temporary file: what a failure leaves is then known for sure.
   [[nodiscard]] ByteFileError WriteFailure(int systemError);
   void RemoveTemporary();
+  // Reserves the blocks of a temporary file of untold length a step ahead of
+  // the `bytes` about to be written; a system error, or 0.
+  [[nodiscard]] int ReserveFor(std::size_t bytes);
+  // Gives back what was reserved past the written end.
+  void ReleaseReservedBeyond();
   // Drops the long file that the rename will replace, `existing`, from the
   // system's cache on a thread of its own; AwaitUncaching() waits for it.
   void UncacheAhead(const struct stat& existing);
@@ -191,6 +196,10 @@ class FileReplacement {
   int fd_ = -1;
   std::uint64_t written_ = 0;       // to the temporary file
   std::uint64_t handedToDisk_ = 0;  // of it, whose writeback has been started
+  // Of a temporary file whose length was not told: how much of it has its
+  // blocks reserved, and whether the file system takes reservations.
+  std::uint64_t reserved_ = 0;
+  bool reserving_ = true;
   bool targetExists_ = false;
   std::unique_ptr<InPlaceWrite> inPlace_;  // null unless a regular file is written in place
   ByteFileError failure_;

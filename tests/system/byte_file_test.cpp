@@ -370,6 +370,46 @@ TEST(ByteFile, AnUncommittedReplacementChangesNothing) {
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"old.ki"});
 }
 
+// A content whose length is not told goes to a temporary file, which can
+// start over; the blocks reserved ahead of it are given back at the end.
+TEST(ByteFile, AContentOfUntoldLengthStartsOverAndKeepsNoBlocksPastItsEnd) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  const Folder folder;
+  Put(folder / "old.ki", kOld);
+  std::minstd_rand generator(5);
+  std::string content(3 * kMiB + 5, '\0');
+  for (char& byte : content)
+    byte = static_cast<char>(generator());
+  {
+    FileReplacement file(folder / "old.ki");
+    ASSERT_TRUE(file.GoesByTemporaryFile());
+    ASSERT_FALSE(file.Open().Failed());
+    ASSERT_FALSE(file.Append(std::string(2 * kMiB, 'x')).Failed());
+    ASSERT_FALSE(file.Restart().Failed());
+    ASSERT_FALSE(file.Append(std::string_view(content).substr(0, kMiB)).Failed());
+    ASSERT_FALSE(file.Append(std::string_view(content).substr(kMiB)).Failed());
+    EXPECT_EQ(Bytes(folder / "old.ki"), kOld);
+    ASSERT_FALSE(file.Commit().Failed());
+  }
+  EXPECT_TRUE(Bytes(folder / "old.ki") == content);
+  EXPECT_LT(static_cast<std::size_t>(StatusOf(folder / "old.ki").st_blocks) * 512,
+            content.size() + kMiB);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"old.ki"});
+
+  // Written in place or as a stream, there is nothing to start over with.
+  EXPECT_TRUE(FileReplacement(folder / "new.ki").GoesByTemporaryFile());
+  EXPECT_FALSE(FileReplacement("/dev/null").GoesByTemporaryFile());
+  fs::create_hard_link(folder / "old.ki", folder / "link.ki");
+  {
+    FileReplacement file(folder / "old.ki");
+    EXPECT_FALSE(file.GoesByTemporaryFile());
+    ASSERT_FALSE(file.Open().Failed());
+    ASSERT_FALSE(file.Append(kNew).Failed());
+    EXPECT_TRUE(file.Restart().Failed());
+  }
+  EXPECT_TRUE(Bytes(folder / "old.ki") == content);
+}
+
 TEST(ByteFile, ASafeSaveKeepsThePermissions) {
   const Folder folder;
   Put(folder / "out.ki", kOld);
