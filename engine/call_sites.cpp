@@ -188,39 +188,50 @@ std::uint32_t CallNames::Find(std::string_view word) const {
   return slots_[SlotOf(word, head, Hash(word.data(), word.size(), head))].id;
 }
 
-std::uint32_t CallNames::CalledAt(std::string_view text, std::size_t q, std::int32_t row) const {
+// Inlined into Scan, which asks at every "!!" of a text.
+[[gnu::always_inline]] inline bool CallNames::WordAt(std::string_view text, std::size_t q,
+                                                     Word& word) const {
   const std::size_t n = text.size();
   if (q + 3 >= n)
-    return kNoName;  // no room for a name and the closing pair
+    return false;  // no room for a name and the closing pair
   const char first = text[q + 2];
+  word.at = q;
   if (IsBang(first)) {
-    if (!IsBang(text[q + 3]) || emptyName_ == kNoName || !KeptAfter(emptyName_, row))
-      return kNoName;
-    return emptyName_;
+    word.length = 0;
+    return IsBang(text[q + 3]) && emptyName_ != kNoName;
   }
   if (Separates(first))
-    return kNoName;
+    return false;  // mostly the closing pair of a call
   // A word longer than every name calls none, so the scan stops there.
   const std::size_t start = q + 2;
-  const std::size_t limit = std::min(n, start + longestName_ + 1);
   std::size_t end = start + 1;
 #if defined(__SSE2__)
   // Names are mostly short: one look at sixteen bytes finds the word's end
   // without a branch for each of its bytes.
-  if (n - start >= 16) {
-    const unsigned separators = SeparatorsIn16(text.data() + start);
-    end =
-        separators != 0 ? start + static_cast<std::size_t>(__builtin_ctz(separators)) : start + 16;
-  }
+  const unsigned separators = n - start >= 16 ? SeparatorsIn16(text.data() + start) : 0;
+  if (separators != 0) {
+    end = start + static_cast<std::size_t>(__builtin_ctz(separators));
+  } else
 #endif
-  while (end < limit && !Separates(text[end]))
-    ++end;
+  {
+    const std::size_t limit = std::min(n, start + longestName_ + 1);
+    while (end < limit && !Separates(text[end]))
+      ++end;
+  }
   if (end - start > longestName_ || end + 1 >= n || !IsBang(text[end]) || !IsBang(text[end + 1]))
-    return kNoName;
-  const std::size_t length = end - start;
-  const std::uint64_t head = Head(text.data() + start, length, n - start);
+    return false;
+  word.length = end - start;
+  word.head = Head(text.data() + start, word.length, n - start);
+  word.hash = Hash(text.data() + start, word.length, word.head);
+  return true;
+}
+
+inline std::uint32_t CallNames::NameOf(std::string_view text, const Word& word,
+                                       std::int32_t row) const {
+  if (word.length == 0)
+    return KeptAfter(emptyName_, row) ? emptyName_ : kNoName;
   const std::uint32_t id =
-      slots_[SlotOf(text.substr(start, length), head, Hash(text.data() + start, length, head))].id;
+      slots_[SlotOf(text.substr(word.at + 2, word.length), word.head, word.hash)].id;
   // Every name is named by a row from 1 on, so that the first scan of a
   // text, after no row, need not read the name's record.
   if (id == kNoName || (row > 0 && !KeptAfter(id, row)))
@@ -228,14 +239,37 @@ std::uint32_t CallNames::CalledAt(std::string_view text, std::size_t q, std::int
   return id;
 }
 
+std::uint32_t CallNames::CalledAt(std::string_view text, std::size_t q, std::int32_t row) const {
+  Word word;
+  return WordAt(text, q, word) ? NameOf(text, word, row) : kNoName;
+}
+
 void CallNames::Scan(std::string_view text, std::size_t from, std::int32_t row, std::uint32_t base,
                      std::vector<CallSite>& sites) const {
   const char* const data = text.data();
   const std::size_t n = text.size();
-  const auto atPair = [&](std::size_t q) {
-    const std::uint32_t name = CalledAt(text, q, row);
+  // The words that may call, their slots asked for as they are met and
+  // looked up a few words later, in text order: in a table of many names
+  // the slots outgrow the nearest cache, and each lookup would wait for its
+  // slot.
+  constexpr std::size_t kAhead = 8;
+  Word pending[kAhead];
+  std::size_t taken = 0;
+  std::size_t met = 0;
+  const auto lookUp = [&](const Word& word) {
+    const std::uint32_t name = NameOf(text, word, row);
     if (name != kNoName)
-      sites.push_back({base + static_cast<std::uint32_t>(q), name});
+      sites.push_back({base + static_cast<std::uint32_t>(word.at), name});
+  };
+  const auto atPair = [&](std::size_t q) {
+    Word& word = pending[met % kAhead];
+    if (met - taken == kAhead)
+      lookUp(pending[taken++ % kAhead]);
+    if (!WordAt(text, q, word))
+      return;
+    if (word.length != 0)
+      __builtin_prefetch(&slots_[FirstSlot(word.hash)]);
+    ++met;
   };
   std::size_t p = from;
 #if defined(__SSE2__)
@@ -254,7 +288,7 @@ void CallNames::Scan(std::string_view text, std::size_t from, std::int32_t row, 
   while (p + 1 < n) {
     const void* hit = std::memchr(data + p, '!', n - p - 1);
     if (hit == nullptr)
-      return;
+      break;
     const std::size_t q = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
     if (!IsBang(data[q + 1])) {
       p = q + 2;  // neither q nor q + 1 begins a pair
@@ -263,6 +297,8 @@ void CallNames::Scan(std::string_view text, std::size_t from, std::int32_t row, 
     atPair(q);
     p = q + 1;
   }
+  while (taken < met)
+    lookUp(pending[taken++ % kAhead]);
 }
 
 void CallNames::ScanAcross(std::string_view text, std::size_t seam, std::int32_t row,

@@ -129,6 +129,22 @@ class CallNames {
     std::uint32_t id;
     std::uint32_t length;
   };
+  // A word right after a "!!" at `at` that may name a call: `length` bytes
+  // (0 for the empty name's "!!!!"), their first bytes as Head gives them,
+  // and their hash.
+  struct Word {
+    std::size_t at;
+    std::size_t length;
+    std::uint64_t head;
+    std::uint64_t hash;
+  };
+  // Whether the "!!" at `q` begins a call pattern of a name as long as some
+  // name of the table, followed by the closing pair; if so, `word` tells it.
+  [[nodiscard]] bool WordAt(std::string_view text, std::size_t q, Word& word) const;
+  // The name that `word` (WordAt) calls, or kNoName when it is none of the
+  // table's or no row after `row` names it.
+  [[nodiscard]] std::uint32_t NameOf(std::string_view text, const Word& word,
+                                     std::int32_t row) const;
   // NextRow for a name named by rows both before and after `row`.
   [[nodiscard]] std::int32_t LaterRow(std::uint32_t name, std::int32_t row) const;
   // Gives every distinct name of the table's rows in effect an id, in the
