@@ -177,20 +177,41 @@ SweptBlock BlockSweeper::Sweep(std::string_view text, std::int32_t stage,
   std::size_t growth = 0;
   // The text before this offset is in out_, its calls expanded.
   std::size_t copied = 0;
-  for (const CallSite& site : sites) {
-    const std::int32_t row = names_.NextRow(site.name, stage);
-    if (row == 0)
+  // The records of the calls a few sites ahead are asked for now: in a
+  // table of many names, each call's record would otherwise wait on memory.
+  constexpr std::size_t kRecordsAhead = 4;
+  for (std::size_t k = 0; k < sites.size(); ++k) {
+    if (k + kRecordsAhead < sites.size())
+      __builtin_prefetch(shapes_.CallAt(sites[k + kRecordsAhead].name));
+    const CallSite& site = sites[k];
+    const CallShape& call = shapes_.CallOf(site.name);
+    // NextRow, from the record.
+    if (call.lastRow <= stage)
       continue;  // no pass after the block's own calls it
+    const std::int32_t row =
+        call.firstRow > stage ? call.firstRow : names_.NextRow(site.name, stage);
     const std::size_t start = site.offset;
     if (changes_.empty())
       out_.reserve(text.size() + text.size() / 8);
     else if (FindCut(text, copied, start) == start)
       return {};
-    const NameShape& shape = shapes_.Of(site.name);
+    const NameShape& shape = *call.shape;
     const MacroShape& macro = shape.macro;
-    std::size_t end = start + names_.CallLength(site.name);
+    std::size_t end = start + call.callLength;
+    // The one argument of a call whose record packs the body's pieces: the
+    // shape is then not read at all.
+    std::string_view argument;
     args_.clear();
-    if (!macro.paramNames.empty()) {
+    if (call.packedPieces != 0) {
+      BlockText block{text};
+      end = TakeArguments(block, end, 1, [&](std::size_t at, std::size_t length) {
+        argument = text.substr(at, length);
+      });
+      if (block.reachedEnd) {
+        swept.kind = SweptBlock::Kind::kRunsOn;
+        return swept;
+      }
+    } else if (!macro.paramNames.empty()) {
       BlockText block{text};
       end = TakeArguments(
           block, end, macro.paramNames.size(),
@@ -205,8 +226,15 @@ SweptBlock BlockSweeper::Sweep(std::string_view text, std::int32_t stage,
       return {};
     const std::size_t bodyStart = out_.size();
     const bool openBefore = bodyStart > 0 && !StopsEveryCall(out_[bodyStart - 1]);
-    if (args_.size() == 1) {
+    if (call.packedPieces != 0) {
       // As AppendCallBody, checked against the bound once for the whole body.
+      const std::size_t glues = call.packedPieces - 1u;
+      std::size_t bytes = 0;
+      if (__builtin_mul_overflow(glues, argument.size(), &bytes) ||
+          __builtin_add_overflow(bytes, std::size_t{call.packedBytes}, &bytes) ||
+          !out_.AppendPacked(call.packed, call.packedPieces, argument, bytes, maxBytes))
+        return {};
+    } else if (args_.size() == 1) {
       if (!out_.AppendJoined(macro.bodyPieces, args_[0], shape.JoinedBytes(args_[0].size()),
                              maxBytes))
         return {};
@@ -215,7 +243,7 @@ SweptBlock BlockSweeper::Sweep(std::string_view text, std::int32_t stage,
       if (!AppendCallBody(body, macro, args_, body_, maxBytes))
         return {};
     }
-    if (shape.BodyMayHoldSites()) {
+    if (call.bodyMayHoldSites) {
       shape.AddBodySites(names_, out_.View().substr(bodyStart), row, 0, found_);
       if (!found_.empty())
         return {};

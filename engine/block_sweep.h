@@ -151,6 +151,31 @@ class SweepText {
     return true;
   }
 
+  // AppendJoined for the pieces a call's record packs (CallShape): `count`
+  // pieces whose lengths, one byte each, lie at `packed`, their bytes back to
+  // back after them.
+  [[nodiscard]] bool AppendPacked(const char* packed, std::size_t count, std::string_view glue,
+                                  std::size_t bytes, std::size_t maxBytes) {
+    if (size_ > maxBytes || bytes > maxBytes - size_)
+      return false;
+    if (bytes > room_ - size_)
+      Grow(std::max(size_ + bytes, room_ * 2));
+    char* at = bytes_.get() + size_;
+    const char* piece = packed + count;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i > 0) {
+        std::memcpy(at, glue.data(), glue.size());
+        at += glue.size();
+      }
+      const auto length = static_cast<unsigned char>(packed[i]);
+      std::memcpy(at, piece, length);
+      at += length;
+      piece += length;
+    }
+    size_ += bytes;
+    return true;
+  }
+
   // Appends `piece`, unless the text would pass `maxBytes`: then returns
   // false and appends nothing.
   [[nodiscard]] bool Append(std::string_view piece, std::size_t maxBytes) {

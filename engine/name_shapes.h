@@ -53,6 +53,34 @@ struct NameShape {
                     std::size_t base, std::vector<CallSite>& sites) const;
 };
 
+// What a sweep reads at a call of a name, in one cache line: the records of
+// all names lie side by side, so that in a table of many names a call
+// touches one line, which a sweep can ask for a few calls ahead, rather than
+// the name's row numbers, its shape and its body's pieces each in a heap
+// block of its own.
+struct alignas(64) CallShape {
+  // The bytes `packed` holds.
+  static constexpr std::size_t kPackedRoom = 36;
+
+  // The name's shape; null until made.
+  const NameShape* shape = nullptr;
+  // The length of the name's call pattern, and the first and the last row
+  // that name it (CallNames).
+  std::size_t callLength = 0;
+  std::int32_t firstRow = 0;
+  std::int32_t lastRow = 0;
+  // For a macro of one parameter whose body's pieces (MacroShape::bodyPieces)
+  // fit in `packed`: their count, else 0. `packed` then holds their lengths,
+  // one byte each, and after them their bytes back to back, `packedBytes`
+  // together.
+  std::uint8_t packedPieces = 0;
+  std::uint8_t packedBytes = 0;
+  // NameShape::BodyMayHoldSites.
+  bool bodyMayHoldSites = false;
+  char packed[kPackedRoom] = {};
+};
+static_assert(sizeof(CallShape) == 64, "a call's record is one cache line");
+
 // The shapes by name id, each made from the name's first row when first
 // asked for.
 class NameShapes {
@@ -62,9 +90,19 @@ class NameShapes {
 
   // The shape of `name`, made now if not yet.
   [[nodiscard]] const NameShape& Of(std::uint32_t name) {
-    const NameShape* const made = shapes_[name].get();
+    const NameShape* const made = calls_[name].shape;
     return made != nullptr ? *made : Make(name);
   }
+
+  // The record of `name`, its shape made now if not yet.
+  [[nodiscard]] const CallShape& CallOf(std::uint32_t name) {
+    const CallShape& call = calls_[name];
+    if (call.shape == nullptr)
+      (void)Make(name);
+    return call;
+  }
+  // Where the record of `name` lies, to ask for it ahead of its call.
+  [[nodiscard]] const CallShape* CallAt(std::uint32_t name) const { return &calls_[name]; }
 
   // Makes every name's shape. Afterwards Of() only reads, so that several
   // threads may ask it at once.
@@ -76,6 +114,7 @@ class NameShapes {
   const MacroTable& table_;
   const CallNames& names_;
   std::vector<std::unique_ptr<NameShape>> shapes_;
+  std::vector<CallShape> calls_;
 };
 
 }  // namespace makro::detail

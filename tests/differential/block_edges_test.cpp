@@ -69,6 +69,18 @@ TEST(BlockEdges, SweptBlocksGiveThePlainPasses) {
        true, true},
       {"calls that stand apart",
        define("A #P", "<a #P>") + define("B", "<b>") + "x !!B!! !!A!! p, !!A!! q\r\nend\r\n", true},
+      // A sweep takes the pieces of a body of one parameter from the call's
+      // record when they fit there (36 bytes: a byte for each piece's
+      // length, then the pieces), from the macro's shape otherwise.
+      {"bodies of one parameter that just fit the call's record and just do not",
+       define("A #P", "<" + std::string(32, 'a') + "#P>") +
+           define("B #P", "<" + std::string(33, 'b') + "#P>") +
+           "x !!A!! p, !!B!! q !!A!! rr\r\nend\r\n",
+       true},
+      {"bodies of one parameter that are empty, or the parameter alone, or thrice",
+       define("A #P", "") + define("B #P", "#P") + define("C #P", "#P#P-#P") +
+           "x !!A!! p, !!B!! q !!C!! r !!C!! ss\r\nend\r\n",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
