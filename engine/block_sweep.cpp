@@ -202,7 +202,9 @@ SweptBlock BlockSweeper::Sweep(std::string_view text, std::int32_t stage,
     // shape is then not read at all.
     std::string_view argument;
     args_.clear();
-    if (call.packedPieces != 0) {
+    if (std::size_t word = 0; call.packedPieces != 0 && ArgumentWithin16(text, end, word)) {
+      argument = text.substr(word, end - word);
+    } else if (call.packedPieces != 0) {
       BlockText block{text};
       end = TakeArguments(block, end, 1, [&](std::size_t at, std::size_t length) {
         argument = text.substr(at, length);

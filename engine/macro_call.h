@@ -136,28 +136,40 @@ template <typename Text>
   }
 }
 
+// TakeArguments's common way for one argument: when the run of separators
+// at `at` and the word after it both end within sixteen bytes of `bytes`,
+// sets `word` to the word's offset, `at` to its end, and returns true; one
+// look at those bytes gives both ends. Otherwise changes nothing and
+// returns false.
+[[nodiscard]] inline bool ArgumentWithin16([[maybe_unused]] std::string_view bytes,
+                                           [[maybe_unused]] std::size_t& at,
+                                           [[maybe_unused]] std::size_t& word) {
+#if defined(__SSE2__)
+  if (bytes.size() >= 16 && at <= bytes.size() - 16) {
+    const unsigned separators = SeparatorsIn16(bytes.data() + at);
+    const unsigned wordBytes = ~separators & 0xFFFFu;
+    if (wordBytes != 0) {
+      const auto skipped = static_cast<unsigned>(__builtin_ctz(wordBytes));
+      if (const unsigned after = separators >> skipped; after != 0) {
+        word = at + skipped;
+        at = word + static_cast<std::size_t>(__builtin_ctz(after));
+        return true;
+      }
+    }
+  }
+#endif
+  return false;
+}
+
 template <typename Text, typename Argument>
 std::size_t TakeArguments(Text& text, std::size_t from, std::size_t count, Argument argument) {
   std::size_t at = from;
   for (std::size_t k = 0; k < count; ++k) {
-#if defined(__SSE2__)
-    // Most arguments and the runs before them end within sixteen bytes:
-    // then one look at those bytes gives both ends.
-    const std::string_view bytes = text.Bytes();
-    if (bytes.size() >= 16 && at <= bytes.size() - 16) {
-      const unsigned separators = SeparatorsIn16(bytes.data() + at);
-      const unsigned wordBytes = ~separators & 0xFFFFu;
-      if (wordBytes != 0) {
-        const auto skipped = static_cast<unsigned>(__builtin_ctz(wordBytes));
-        if (const unsigned after = separators >> skipped; after != 0) {
-          const std::size_t word = at + skipped;
-          at = word + static_cast<std::size_t>(__builtin_ctz(after));
-          argument(word, at - word);
-          continue;
-        }
-      }
+    // Most arguments and the runs before them end within sixteen bytes.
+    if (std::size_t quick = 0; ArgumentWithin16(text.Bytes(), at, quick)) {
+      argument(quick, at - quick);
+      continue;
     }
-#endif
     const std::size_t word = RunEndGoingOn(text, at, true);
     at = RunEndGoingOn(text, word, false);
     argument(word, at - word);
