@@ -97,6 +97,10 @@ bool OutputFile::Append(std::string_view piece, QString& error) {
   return Succeeded(file_.Append(piece), error);
 }
 
+bool OutputFile::AppendAll(std::span<const std::string_view> pieces, QString& error) {
+  return Succeeded(file_.AppendAll(pieces), error);
+}
+
 bool OutputFile::Commit(QString& error) {
   return Succeeded(file_.Commit(), error);
 }

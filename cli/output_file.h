@@ -10,6 +10,7 @@
 // std
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace makro::cli {
@@ -36,6 +37,8 @@ class OutputFile {
   // Writes `piece` after the pieces before it. On failure returns false and
   // sets `error` as Open() does, saying also what became of the file.
   [[nodiscard]] bool Append(std::string_view piece, QString& error);
+  // The same for `pieces`, one after the other, in as few writes as may be.
+  [[nodiscard]] bool AppendAll(std::span<const std::string_view> pieces, QString& error);
 
   // Puts the written content in place. Call once, after the pieces. Returns
   // false and sets `error` as Append() does when that fails.

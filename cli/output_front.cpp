@@ -2,9 +2,9 @@
 
 namespace makro::cli {
 
-void OutputFront::Take(std::string_view piece) {
+void OutputFront::Take(std::span<const std::string_view> pieces) {
   if (!failed_)
-    failed_ = !file_.Append(piece, error_);
+    failed_ = !file_.AppendAll(pieces, error_);
 }
 
 void OutputFront::StartAgain() {

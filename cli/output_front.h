@@ -11,6 +11,7 @@
 #include <QString>
 
 // std
+#include <span>
 #include <string_view>
 
 namespace makro::cli {
@@ -23,7 +24,7 @@ class OutputFront final : public TextSink {
  public:
   explicit OutputFront(OutputFile& file) : file_(file) {}
 
-  void Take(std::string_view piece) override;
+  void Take(std::span<const std::string_view> pieces) override;
   void StartAgain() override;
 
   // Whether a write failed; `Error()` then says why, as OutputFile does.

@@ -262,23 +262,20 @@ void IndexedText::LeaveInput(Block& block) {
 }
 
 void IndexedText::HandOver(std::int32_t upTo, TextSink& front) {
-  // Blocks whose texts lie side by side go as one piece.
-  std::string_view piece;
-  const auto give = [&] {
-    if (!piece.empty())
-      front.Take(piece);
-    handedOver_ += piece.size();
-  };
+  // Blocks whose texts lie side by side go as one piece, and all of them in
+  // one hand-over.
+  std::vector<std::string_view>& pieces = handedPieces_;
+  pieces.clear();
   for (std::int32_t b = head_; b != upTo; b = blocks_[static_cast<std::size_t>(b)].next) {
     const std::string_view bytes = blocks_[static_cast<std::size_t>(b)].Bytes();
-    if (!piece.empty() && piece.data() + piece.size() == bytes.data()) {
-      piece = std::string_view(piece.data(), piece.size() + bytes.size());
-    } else {
-      give();
-      piece = bytes;
-    }
+    handedOver_ += bytes.size();
+    if (!pieces.empty() && pieces.back().data() + pieces.back().size() == bytes.data())
+      pieces.back() = std::string_view(pieces.back().data(), pieces.back().size() + bytes.size());
+    else if (!bytes.empty())
+      pieces.push_back(bytes);
   }
-  give();
+  if (!pieces.empty())
+    front.Take(pieces);
   while (head_ != upTo) {
     Block& block = blocks_[static_cast<std::size_t>(head_)];
     Release(block);

@@ -255,8 +255,10 @@ class IndexedText {
   // it, a store for each thread.
   SweptStore sweptStore_;
   std::vector<SweptStore> aheadStores_;
-  // The length of the front of the text that PassAll handed over.
+  // The length of the front of the text that PassAll handed over, and the
+  // pieces of the last hand-over.
   std::size_t handedOver_ = 0;
+  std::vector<std::string_view> handedPieces_;
   std::size_t originalBlocks_ = 0;
   // A deque, so that a block stays where it is while a rewrite adds others.
   std::deque<Block> blocks_;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 namespace makro {
@@ -21,8 +22,10 @@ class TextSink {
 
   [[nodiscard]] std::size_t Stride() const { return stride_; }
 
-  // Takes `piece`, which follows right after the pieces taken before.
-  virtual void Take(std::string_view piece) = 0;
+  // Takes `pieces`, one after the other, which follow right after the
+  // pieces taken before; none is empty. They are valid only during the
+  // call: a writer writes them together.
+  virtual void Take(std::span<const std::string_view> pieces) = 0;
 
   // Forgets every piece taken so far: the expansion starts over, and the
   // next piece begins the text again.

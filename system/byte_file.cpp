@@ -8,6 +8,7 @@
 // std
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <random>
 #include <system_error>
@@ -19,6 +20,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace makro {
@@ -153,6 +155,42 @@ int WriteAll(int fd, std::string_view bytes) {
     if (written == 0)
       return -1;
     bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return 0;
+}
+
+// WriteAll of `pieces` one after the other, in writes of many pieces each:
+// the system then takes a long run of the file at a time.
+int WriteAllOf(int fd, std::span<const std::string_view> pieces) {
+  std::vector<iovec> vectors;
+  vectors.reserve(std::min<std::size_t>(pieces.size(), IOV_MAX));
+  while (!pieces.empty()) {
+    vectors.clear();
+    std::size_t taken = 0;
+    for (; taken < pieces.size() && vectors.size() < IOV_MAX; ++taken) {
+      if (!pieces[taken].empty())
+        vectors.push_back({const_cast<char*>(pieces[taken].data()), pieces[taken].size()});
+    }
+    std::size_t first = 0;
+    while (first < vectors.size()) {
+      const ssize_t written =
+          ::writev(fd, vectors.data() + first, static_cast<int>(vectors.size() - first));
+      if (written < 0 && errno == EINTR)
+        continue;
+      if (written < 0)
+        return errno;
+      if (written == 0)
+        return -1;
+      // Past the vectors written whole, into the one written in part.
+      auto left = static_cast<std::size_t>(written);
+      while (first < vectors.size() && left >= vectors[first].iov_len)
+        left -= vectors[first++].iov_len;
+      if (left > 0) {
+        vectors[first].iov_base = static_cast<char*>(vectors[first].iov_base) + left;
+        vectors[first].iov_len -= left;
+      }
+    }
+    pieces = pieces.subspan(taken);
   }
   return 0;
 }
@@ -632,21 +670,35 @@ void FileReplacement::AwaitUncaching() {
 }
 
 ByteFileError FileReplacement::Append(std::string_view piece) {
+  return AppendAll(std::span<const std::string_view>(&piece, 1));
+}
+
+ByteFileError FileReplacement::AppendAll(std::span<const std::string_view> pieces) {
   if (failure_.Failed())
     return failure_;
+  int error = 0;
   if (inPlace_) {
-    failure_ = inPlace_->Append(piece);
+    for (const std::string_view piece : pieces) {
+      failure_ = inPlace_->Append(piece);
+      if (failure_.Failed())
+        break;
+    }
     return failure_;
   }
-  int error;
   if (temporary_.empty()) {
     const QuietPipe quiet;
-    error = WriteAll(fd_, piece);
+    for (const std::string_view piece : pieces) {
+      if ((error = WriteAll(fd_, piece)) != 0)
+        break;
+    }
   } else {
-    error = ReserveFor(piece.size());
+    std::uint64_t bytes = 0;
+    for (const std::string_view piece : pieces)
+      bytes += piece.size();
+    error = ReserveFor(bytes);
     if (error == 0)
-      error = WriteAll(fd_, piece);
-    written_ += piece.size();
+      error = WriteAllOf(fd_, pieces);
+    written_ += bytes;
     if (error == 0 && written_ - handedToDisk_ >= kWritebackStep) {
       // Only a start, which may fail unseen: the flush in Commit() still
       // makes it all durable, and tells any failure.

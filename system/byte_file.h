@@ -147,6 +147,8 @@ class FileReplacement {
   // further call returns that failure and writes nothing. A long replacement
   // is handed to the disk as it comes, so that Commit() waits for its tail.
   [[nodiscard]] ByteFileError Append(std::string_view piece);
+  // Append of `pieces`, one after the other, in as few writes as may be.
+  [[nodiscard]] ByteFileError AppendAll(std::span<const std::string_view> pieces);
 
   // Puts the content in place: flushes it to the disk and renames the
   // temporary file over the target, or finishes the file written in place.

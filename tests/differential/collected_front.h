@@ -7,6 +7,7 @@
 
 // std
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,7 +18,10 @@ class CollectedFront final : public TextSink {
   // The shortest stride: a block at a time.
   CollectedFront() : TextSink(1) {}
 
-  void Take(std::string_view piece) override { text.append(piece); }
+  void Take(std::span<const std::string_view> pieces) override {
+    for (const std::string_view piece : pieces)
+      text.append(piece);
+  }
   void StartAgain() override {
     text.clear();
     ++startsAgain;

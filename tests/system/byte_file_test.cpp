@@ -12,6 +12,7 @@
 
 // std
 #include <algorithm>
+#include <climits>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -387,7 +388,15 @@ TEST(ByteFile, AContentOfUntoldLengthStartsOverAndKeepsNoBlocksPastItsEnd) {
     ASSERT_FALSE(file.Append(std::string(2 * kMiB, 'x')).Failed());
     ASSERT_FALSE(file.Restart().Failed());
     ASSERT_FALSE(file.Append(std::string_view(content).substr(0, kMiB)).Failed());
-    ASSERT_FALSE(file.Append(std::string_view(content).substr(kMiB)).Failed());
+    // The rest in more pieces than one write takes, some of them empty.
+    std::vector<std::string_view> pieces;
+    for (std::size_t at = kMiB, k = 0; at < content.size(); ++k) {
+      const std::size_t length = std::min(content.size() - at, k % 7 == 0 ? 0 : k % 1500);
+      pieces.push_back(std::string_view(content).substr(at, length));
+      at += length;
+    }
+    ASSERT_GT(pieces.size(), std::size_t{IOV_MAX});
+    ASSERT_FALSE(file.AppendAll(pieces).Failed());
     EXPECT_EQ(Bytes(folder / "old.ki"), kOld);
     ASSERT_FALSE(file.Commit().Failed());
   }
