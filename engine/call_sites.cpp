@@ -117,10 +117,13 @@ void CallNames::AddNames(const MacroTable& table) {
   const auto rows = static_cast<std::size_t>(table.MacroCount());
   // A quarter of the slots taken, or fewer: nine lookups in ten then find
   // their name in the first slot they read, and the lookup's branches
-  // mostly go the way they went before.
+  // mostly go the way they went before. A table of very many names, whose
+  // slots would pass 4 MiB so, fills up to a half of them instead.
+  constexpr std::size_t kMostSpreadBytes = std::size_t{4} << 20;
+  const std::size_t wanted = 4 * rows * sizeof(Slot) <= kMostSpreadBytes ? 4 * rows : 2 * rows;
   std::size_t slots = 16;
   slotShift_ = 60;
-  while (slots < 4 * rows) {
+  while (slots < wanted) {
     slots *= 2;
     --slotShift_;
   }

@@ -117,24 +117,27 @@ TEST(CallNames, FindsTheCallsOfNamesThatShareTheirFirstBytes) {
   }
 }
 
-// A table of many numbered names, the first slot of each lookup taken from
-// its hash's top bits: every name's call is found as that name's, and the
-// numbers just past the table's as no call.
+// Tables of many numbered names, the first slot of each lookup taken from
+// its hash's top bits, a quarter of the slots taken and, past 65 536 names,
+// a half: every name's call is found as that name's, and the numbers just
+// past the table's as no call.
 TEST(CallNames, FindsEveryNameOfALargeTable) {
-  constexpr int kNames = 5000;
-  MacroTable table;
-  for (int k = 1; k <= kNames; ++k)
-    table.SetCell(kNameColumn, table.AddMacroRow(), "name_" + std::to_string(k));
-  const CallNames callNames(table);
-  ASSERT_EQ(callNames.Count(), static_cast<std::uint32_t>(kNames));
-  std::string text;
-  for (int k = kNames + 10; k >= 1; --k)
-    text += "!!name_" + std::to_string(k) + "!! ";
-  std::vector<CallSite> sites;
-  callNames.Scan(text, 0, 0, 0, sites);
-  ASSERT_EQ(sites.size(), static_cast<std::size_t>(kNames));
-  for (std::size_t k = 0; k < sites.size(); ++k)
-    ASSERT_EQ(sites[k].name, callNames.OfRow(kNames - static_cast<std::int32_t>(k))) << k;
+  for (const int names : {5000, 70000}) {
+    SCOPED_TRACE(names);
+    MacroTable table;
+    for (int k = 1; k <= names; ++k)
+      table.SetCell(kNameColumn, table.AddMacroRow(), "name_" + std::to_string(k));
+    const CallNames callNames(table);
+    ASSERT_EQ(callNames.Count(), static_cast<std::uint32_t>(names));
+    std::string text;
+    for (int k = names + 10; k >= 1; --k)
+      text += "!!name_" + std::to_string(k) + "!! ";
+    std::vector<CallSite> sites;
+    callNames.Scan(text, 0, 0, 0, sites);
+    ASSERT_EQ(sites.size(), static_cast<std::size_t>(names));
+    for (std::size_t k = 0; k < sites.size(); ++k)
+      ASSERT_EQ(sites[k].name, callNames.OfRow(names - static_cast<std::int32_t>(k))) << k;
+  }
 }
 
 }  // namespace
