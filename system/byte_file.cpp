@@ -143,24 +143,10 @@ class QuietPipe {
   bool wasPending_ = false;
 };
 
-// Writes all of `bytes` to `fd`; the errno of the failure, 0 for none, or -1
-// when the descriptor took no byte and gave no reason.
-int WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR)
-      continue;
-    if (written < 0)
-      return errno;
-    if (written == 0)
-      return -1;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return 0;
-}
-
-// WriteAll of `pieces` one after the other, in writes of many pieces each:
-// the system then takes a long run of the file at a time.
+// Writes all of `pieces`, one after the other, to `fd`; the errno of the
+// failure, 0 for none, or -1 when the descriptor took no byte and gave no
+// reason. Many pieces go in one write: the system then takes a long run of
+// the file at a time.
 int WriteAllOf(int fd, std::span<const std::string_view> pieces) {
   std::vector<iovec> vectors;
   vectors.reserve(std::min<std::size_t>(pieces.size(), IOV_MAX));
@@ -193,6 +179,11 @@ int WriteAllOf(int fd, std::span<const std::string_view> pieces) {
     pieces = pieces.subspan(taken);
   }
   return 0;
+}
+
+// WriteAllOf of one piece.
+int WriteAll(int fd, std::string_view bytes) {
+  return WriteAllOf(fd, std::span<const std::string_view>(&bytes, 1));
 }
 
 // A long file is read on several threads, each its share of it: most of the
