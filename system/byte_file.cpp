@@ -710,12 +710,19 @@ int FileReplacement::ReserveFor(std::size_t bytes) {
   // whole: the writes then find their blocks on the disk, and a full disk is
   // met before the bytes that would not fit are written.
   constexpr std::uint64_t kStep = std::uint64_t{32} << 20;
-  const std::uint64_t upTo = (written_ + bytes + kStep - 1) / kStep * kStep;
-  if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, off_t(reserved_), off_t(upTo - reserved_)) != 0) {
-    if (errno != EOPNOTSUPP && errno != ENOSYS)
+  const std::uint64_t needed = written_ + bytes;
+  std::uint64_t upTo = (needed + kStep - 1) / kStep * kStep;
+  for (;;) {
+    if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, off_t(reserved_), off_t(upTo - reserved_)) == 0)
+      break;
+    if (errno == EOPNOTSUPP || errno == ENOSYS) {
+      reserving_ = false;
+      return 0;
+    }
+    // A disk without room for the step may still have it for the bytes.
+    if (errno != ENOSPC || upTo == needed)
       return errno;
-    reserving_ = false;
-    return 0;
+    upTo = needed;
   }
   reserved_ = upTo;
   return 0;

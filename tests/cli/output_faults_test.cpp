@@ -132,6 +132,13 @@ TEST(MakroOutputFaults, ALongRawTextWrittenAsItIsMadeIsWholeOrNothing) {
     GTEST_SKIP() << disk.Reason();
   const QString full = QString::fromStdString(disk.Path()) + "/out.ki";
   WriteBytes(full, old);
+  // A text of untold length has room reserved ahead of it, but a short one
+  // still fits a disk with less room than that.
+  const std::string shortInput = input.substr(0, 200 << 10);
+  const RunOutcome fits = RunMakro({"--raw", "-o", full}, shortInput);
+  EXPECT_EQ(fits.exitCode, 0) << fits.err;
+  EXPECT_TRUE(ReadBytes(full) == RunMakro({"--raw"}, shortInput).out);
+  WriteBytes(full, old);
   const RunOutcome failed = RunMakro({"--raw", "-o", full}, input);
   ExpectOneLine(failed, full, "betelt a lemez");
   EXPECT_NE(failed.err.find("a régi tartalma megmaradt"), std::string::npos) << failed.err;
