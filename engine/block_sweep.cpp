@@ -230,10 +230,8 @@ SweptBlock BlockSweeper::Sweep(std::string_view text, std::int32_t stage,
     const bool openBefore = bodyStart > 0 && !StopsEveryCall(out_[bodyStart - 1]);
     if (call.packedPieces != 0) {
       // As AppendCallBody, checked against the bound once for the whole body.
-      const std::size_t glues = call.packedPieces - 1u;
-      std::size_t bytes = 0;
-      if (__builtin_mul_overflow(glues, argument.size(), &bytes) ||
-          __builtin_add_overflow(bytes, std::size_t{call.packedBytes}, &bytes) ||
+      const std::size_t bytes = JoinedLength(call.packedPieces, call.packedBytes, argument.size());
+      if (bytes == SIZE_MAX ||
           !out_.AppendPacked(call.packed, call.packedPieces, argument, bytes, maxBytes))
         return {};
     } else if (args_.size() == 1) {

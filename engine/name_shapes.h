@@ -12,6 +12,18 @@
 
 namespace makro::detail {
 
+// The length of `pieces` pieces, `piecesBytes` together, with an argument
+// `argumentBytes` long between each two, as a call of one parameter puts
+// its body in; SIZE_MAX when it passes what a size holds.
+[[nodiscard]] inline std::size_t JoinedLength(std::size_t pieces, std::size_t piecesBytes,
+                                              std::size_t argumentBytes) {
+  std::size_t bytes = 0;
+  if (__builtin_mul_overflow(pieces - 1, argumentBytes, &bytes) ||
+      __builtin_add_overflow(bytes, piecesBytes, &bytes))
+    return SIZE_MAX;
+  return bytes;
+}
+
 // What a call of a name needs of its macro.
 struct NameShape {
   NameShape(const CallNames& names, std::string_view params, std::string_view body);
@@ -31,12 +43,7 @@ struct NameShape {
   // its argument `argumentBytes` long; SIZE_MAX when it passes what a size
   // holds.
   [[nodiscard]] std::size_t JoinedBytes(std::size_t argumentBytes) const {
-    const std::size_t glues = macro.bodyPieces.size() - 1;
-    std::size_t bytes = 0;
-    if (__builtin_mul_overflow(glues, argumentBytes, &bytes) ||
-        __builtin_add_overflow(bytes, piecesBytes, &bytes))
-      return SIZE_MAX;
-    return bytes;
+    return JoinedLength(macro.bodyPieces.size(), piecesBytes, argumentBytes);
   }
 
   // Whether a body that a call puts in may hold sites: AddBodySites finds
